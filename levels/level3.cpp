@@ -1,0 +1,8 @@
+#include "levels/levels.h"
+
+namespace bgz {
+
+// Not built yet: returns at once to the main menu.
+void case3(Console&) {}
+
+}  // namespace bgz

@@ -1,0 +1,23 @@
+// Text encodings. The game's texts are UTF-8; terminals and the notice files
+// on disk may speak GBK (code page 936). Each system converts with its own
+// library (iconv on POSIX, the code-page API on Windows).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bgz {
+
+// Converts UTF-8 to GBK. A character GBK lacks becomes '?'.
+std::string utf8_to_gbk(std::string_view utf8);
+// Converts GBK to UTF-8. A byte sequence that is not GBK becomes U+FFFD.
+std::string gbk_to_utf8(std::string_view gbk);
+
+// Length in bytes of the UTF-8 sequence that starts with this byte
+// (1 for a stray continuation or invalid lead byte).
+int utf8_sequence_length(unsigned char lead);
+// Columns one glyph fills on a GBK console: 1 for ASCII, 2 for the rest.
+// It is also the glyph's length in GBK bytes.
+int gbk_width(std::string_view utf8_glyph);
+
+}  // namespace bgz

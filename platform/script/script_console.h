@@ -1,0 +1,151 @@
+// The scripted console of the tests: keys in, screen out, virtual time.
+//
+// Keys are frames, one per wait_key(): each frame is the set of keys held
+// when that wait ends, written as a string: letters and digits stand for
+// themselves, "^X" is Ctrl held with X ("^Z" is Ctrl+Z), a lone "^" is Ctrl
+// alone, "" is no key at all. The keys of a frame stay held until the next
+// wait, as on a real keyboard between a press and the poll. For the
+// real-time level a hold pattern adds keys by the time since the last wait.
+//
+// Running out of keys or input throws ScriptEnd, so a test never hangs;
+// quit() throws ScriptQuit. sleep_ms() only advances the virtual clock.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace bgz {
+
+struct ScriptEnd {
+    std::string what;  // "keys" or "input"
+};
+struct ScriptQuit {
+    int status;
+};
+
+// One screen cell: a glyph (UTF-8) and its colour. The right half of a
+// wide glyph holds an empty glyph; an untouched cell holds " " in colour 0.
+struct Cell {
+    std::string glyph = " ";
+    int colour = 0;
+};
+
+class Screen {
+public:
+    int rows() const { return static_cast<int>(cells_.size()); }
+    // The cell at a screen column (two columns for a wide glyph).
+    Cell cell(int row, int col) const;
+    // The glyph at a screen column and its colour, or " " and 0 outside.
+    std::string glyph(int row, int col) const { return cell(row, col).glyph; }
+    int colour(int row, int col) const { return cell(row, col).colour; }
+    // A row as text (each glyph once), trailing blanks removed.
+    std::string text(int row) const;
+    // All rows joined by "\n", trailing empty rows removed.
+    std::string text() const;
+    // The first row holding this text, or -1.
+    int find_row(const std::string& needle) const;
+    // Screen column where the text starts in that row, or -1.
+    int find_col(int row, const std::string& needle) const;
+
+    void put(int row, int col, const std::string& glyph, int width, int colour);
+
+private:
+    std::vector<std::vector<Cell>> cells_;
+};
+
+struct Snapshot {
+    Screen screen;
+    long long time_ms;
+    const char* reason;  // "wait", "clear", "read", "notice", "sleep"
+};
+
+class ScriptConsole : public Console {
+public:
+    ScriptConsole();
+
+    // ---- what the test feeds in
+    ScriptConsole& keys(std::initializer_list<std::string> frames);
+    ScriptConsole& key(const std::string& frame, int times = 1);
+    // Keys held as a function of the milliseconds since the last wait_key
+    // ended; empty std::function removes the pattern.
+    void hold_pattern(std::function<std::string(long long ms_since_wait)> pattern);
+    // Text typed at standard input ("\n" ends a line).
+    void input(const std::string& text);
+    // What a download of url writes into its file; nullptr: the download
+    // fails and leaves the file empty. Default: every download fails.
+    std::function<const char*(const std::string& url)> on_fetch;
+
+    // ---- what the test reads back
+    const Screen& screen() const { return screen_; }
+    // The screen at every wait, clear, read, notice and long sleep.
+    const std::vector<Snapshot>& snapshots() const { return snapshots_; }
+    // The screens at each wait_key(), in order.
+    std::vector<Screen> waits() const;
+    // Everything written, without colours.
+    const std::string& transcript() const { return transcript_; }
+    // Every sleep in order, in milliseconds.
+    const std::vector<int>& sleeps() const { return sleeps_; }
+    long long now_ms() const { return now_; }
+    int colour() const { return colour_; }
+    bool cursor_visible() const { return cursor_; }
+    size_t keys_left() const { return frames_.size(); }
+    int wait_count() const { return wait_count_; }
+    struct Notice {
+        std::string text, caption;
+    };
+    const std::vector<Notice>& notices() const { return notices_; }
+    const std::vector<std::string>& fetched() const { return fetched_; }
+    const std::vector<std::string>& opened() const { return opened_; }
+
+    // ---- Console
+    void write(std::string_view utf8) override;
+    void set_colour(int attr) override;
+    void clear() override;
+    void show_cursor(bool visible) override;
+    void present() override {}
+    void wait_key() override;
+    bool held(int vk) override;
+    std::string read_token() override;
+    std::optional<long long> read_int() override;
+    void sleep_ms(int ms) override;
+    void notice_box(std::string_view text, std::string_view caption) override;
+    void fetch(const std::string& url, const std::string& file) override;
+    void open_url(const std::string& url) override;
+    [[noreturn]] void quit(int status) override;
+
+private:
+    void snapshot(const char* reason);
+
+    std::deque<std::set<int>> frames_;
+    std::set<int> current_;
+    std::function<std::string(long long)> pattern_;
+    long long last_wait_end_ = 0;
+    std::deque<std::string> lines_;
+    class LineInput* line_input_ = nullptr;
+
+    Screen screen_;
+    int row_ = 0, col_ = 0;
+    int colour_ = colour_plain_white;
+    bool cursor_ = true;
+    long long now_ = 0;
+    int wait_count_ = 0;
+    std::string transcript_;
+    std::vector<Snapshot> snapshots_;
+    std::vector<int> sleeps_;
+    std::vector<Notice> notices_;
+    std::vector<std::string> fetched_, opened_;
+
+public:
+    ~ScriptConsole() override;
+};
+
+// Parses a key frame ("DS", "^Z") into key codes.
+std::set<int> parse_key_frame(const std::string& frame);
+
+}  // namespace bgz

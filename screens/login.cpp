@@ -1,0 +1,53 @@
+#include <fstream>
+#include <string>
+
+#include "core/settings.h"
+#include "core/toolkit.h"
+#include "screens/screens.h"
+#include "state/player.h"
+
+namespace bgz {
+
+namespace {
+
+// The first line of the update file, without its line ending; empty when
+// the file is missing or empty.
+std::string first_line(const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string first;
+    if (!in || !std::getline(in, first)) return "";
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    return first;
+}
+
+}  // namespace
+
+void read(Console& h) {
+    h.show_cursor(true);
+    cls(h);
+    logo(h);
+    line(h, col::plain_white, std::string("当前版本:") + game_version);
+    line(h, col::dark_grey, "离线登录");
+    line(h, col::light_green, "请输入读档码(./file/userdata.txt)");
+    line(h, col::light_blue, "初始存档码:" + new_game_code());
+    colorclear(h);
+
+    decode(h.read_token(), h);
+
+    line(h, col::light_green, "是否允许游戏访问您的网络?(0否/1是)");
+    colorclear(h);
+    // An answer that is not a number forbids the network, like any other.
+    ly = static_cast<int>(h.read_int().value_or(0));
+
+    cls(h);
+    line(h, col::light_green, "资源加载中,请稍候...");
+    std::string update;
+    if (ly == 1) {
+        h.fetch(settings().site + "/bgz/data.txt", "data.txt");
+        update = first_line("data.txt");
+    }
+    if (update == "3") news = 1;
+    cls(h);
+}
+
+}  // namespace bgz
