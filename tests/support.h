@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/toolkit.h"
 #include "platform/script/script_console.h"
 #include "state/player.h"
 
