@@ -100,6 +100,7 @@ void success(Console& h, int n, const std::string& text, int coins, const char* 
     print(text, h);
     first_pass(h, n, coins);
     if (home_line) {
+        colorclear(h);  // the coin line leaves dark yellow in force
         h.write("\n");
         h.write(home_line);
         h.write("\n");
