@@ -1,0 +1,29 @@
+// Parses arbitrary notice bytes: the title is the first 17 bytes (or all
+// of a shorter text), the logo carries nothing, and no markup byte leaks
+// into the printed text.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/encoding.h"
+#include "screens/notice_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace bgz;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<NoticePiece> pieces = parse_notice(text);
+    if (pieces.empty() || pieces[0].kind != NoticeKind::title) std::abort();
+    size_t title = size < notice_title_bytes ? size : notice_title_bytes;
+    if (pieces[0].bytes != text.substr(0, title)) std::abort();
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const NoticePiece& p = pieces[i];
+        if (p.kind == NoticeKind::title) std::abort();
+        if (p.kind == NoticeKind::logo && !p.bytes.empty()) std::abort();
+        if (p.kind == NoticeKind::text) {
+            for (char ch : p.bytes)
+                if (ch == 'L' || ch == 'D' || ch == 'E') std::abort();
+            gbk_to_utf8(p.bytes);  // every piece converts without fault
+        }
+    }
+    return 0;
+}
