@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles the game, the portable test suite and
+# the Windows backend's tests with mingw-w64 and runs them under Wine, then
+# plays a malformed save code into bgz.exe, which must show the error and
+# exit with status 1.
+# Exits non-zero on any failure. Headless: no display, no standard input.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-win
+jobs=$(nproc 2>/dev/null || echo 2)
+
+step() { printf '\n== %s\n' "$*"; }
+fail() { printf 'windows.sh: %s\n' "$*" >&2; exit 1; }
+
+# ---- tools
+need=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || command -v x86_64-w64-mingw32-g++ >/dev/null ||
+  need+=(g++-mingw-w64-x86-64)
+[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64 wine)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+command -v cmake >/dev/null || need+=(cmake)
+command -v iconv >/dev/null || need+=(libc-bin)
+if [ ${#need[@]} -gt 0 ]; then
+  step "installing ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q "${need[@]}"
+fi
+
+wine=
+for candidate in "$(command -v wine64 || true)" /usr/lib/wine/wine64 "$(command -v wine || true)"; do
+  if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+    wine=$candidate
+    break
+  fi
+done
+[ -n "$wine" ] || fail "wine64 not found"
+
+# ---- build
+step "cross-compiling into $build"
+cmake -S "$root" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DBGZ_BENCH=OFF -DBGZ_FUZZ=OFF -DBGZ_SANITIZE=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target bgz bgz_tests bgz_win32_tests
+
+# ---- Wine, in a prefix of its own that goes away afterwards
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d /tmp/bgz-wine.XXXXXX)
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialogs when the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+work=$(mktemp -d /tmp/bgz-win-smoke.XXXXXX)
+cleanup() {
+  local server
+  for server in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver "$(command -v wineserver || true)"; do
+    if [ -n "$server" ] && [ -x "$server" ]; then
+      "$server" -k >/dev/null 2>&1 || true
+      break
+    fi
+  done
+  rm -rf "$WINEPREFIX" "$work"
+}
+trap cleanup EXIT
+
+step "test suite under $wine"
+(cd "$build/tests" && timeout 900 "$wine" ./bgz_tests.exe </dev/null) || fail "bgz_tests.exe failed"
+
+step "Windows backend tests under $wine"
+(cd "$build/tests" && timeout 300 "$wine" ./bgz_win32_tests.exe </dev/null) || fail "bgz_win32_tests.exe failed"
+
+step "smoke run: a malformed save code"
+cp -r "$root/strings" "$work/" 2>/dev/null || true
+status=0
+(cd "$work" && printf '#h000\n' | timeout 120 "$wine" "$build/bgz.exe" >out.gbk 2>err.txt) || status=$?
+shown=$(iconv -f GBK -t UTF-8 "$work/out.gbk") || fail "the output is not GBK"
+printf '%s\n' "$shown"
+[ "$status" -eq 1 ] || fail "bgz.exe exited with status $status, not 1"
+for text in "请输入读档码(./file/userdata.txt)" "读入存档码错误,代码:0x01"; do
+  grep -qF "$text" <<<"$shown" || fail "missing from the output: $text"
+done
+
+step "smoke run: standard input ends at the prompt"
+status=0
+(cd "$work" && timeout 120 "$wine" "$build/bgz.exe" </dev/null >out2.gbk 2>>err.txt) || status=$?
+[ "$status" -eq 0 ] || fail "bgz.exe exited with status $status at the end of input, not 0"
+iconv -f GBK -t UTF-8 "$work/out2.gbk" | grep -qF "请输入读档码(./file/userdata.txt)" || fail "no login screen at the end of input"
+
+step "Windows build: all passed"

@@ -1,0 +1,481 @@
+// The Windows console: text attributes and the cursor through the console
+// API, held keys through GetAsyncKeyState, the notice as a message box.
+//
+// Output is gathered into a frame and drawn at once when the game stops to
+// wait. A cleared screen is not blanked first: the next frame is drawn over
+// the old one from the top left, each row's old tail and the old rows below
+// are erased afterwards, so that nothing flickers. Text goes to the console
+// as UTF-16, so the glyphs are right whatever the code page; when standard
+// output is a pipe or a file it goes there as bytes, GBK unless the
+// settings ask for UTF-8.
+#include "platform/system_console.h"
+
+#include "platform/win32/windows_api.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "platform/encoding.h"
+#include "platform/line_input.h"
+#include "platform/process.h"
+#include "platform/win32/wide.h"
+
+namespace bgz {
+
+namespace {
+
+constexpr UINT cp_gbk = 936;
+// ENABLE_VIRTUAL_TERMINAL_INPUT, which older headers lack.
+constexpr DWORD vt_input = 0x0200;
+constexpr WORD blank_attr = colour_plain_white;  // erased cells: white on black
+
+bool console_mode(HANDLE h, DWORD& mode) {
+    return h && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
+// Keys that do not end a wait on their own, as with "pause".
+bool is_modifier(WORD vk) {
+    switch (vk) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU:
+    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
+    case VK_LWIN: case VK_RWIN: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// GetAsyncKeyState reads the keyboard of the whole desktop: a key is the
+// game's only while its console window is in front. Under Windows Terminal
+// the console window is a hidden pseudo window owned by the terminal's
+// window, which is then the one in front.
+bool game_in_foreground() {
+    HWND console = GetConsoleWindow();
+    if (!console) return false;
+    HWND front = GetForegroundWindow();
+    if (!front) return false;
+    return front == console || front == GetAncestor(console, GA_ROOTOWNER);
+}
+
+HWND notice_owner() {
+    HWND console = GetConsoleWindow();
+    if (!console) return nullptr;
+    HWND root = GetAncestor(console, GA_ROOTOWNER);
+    return root ? root : console;
+}
+
+void write_all(HANDLE h, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD n = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 16));
+        if (!WriteFile(h, bytes.data() + done, chunk, &n, nullptr) || n == 0) return;
+        done += n;
+    }
+}
+
+void write_console(HANDLE h, const wchar_t* text, size_t len) {
+    while (len > 0) {
+        // Old consoles refuse writes much larger than this.
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(len, 8192));
+        DWORD n = 0;
+        if (!WriteConsoleW(h, text, chunk, &n, nullptr) || n == 0) return;
+        text += n;
+        len -= n;
+    }
+}
+
+class WinConsole;
+WinConsole* active_console = nullptr;
+BOOL WINAPI on_console_event(DWORD event);
+
+class WinConsole : public Console {
+public:
+    explicit WinConsole(const Settings& settings)
+        : settings_(settings),
+          line_input_([this](std::string& line) { return next_line(line); }) {
+        InitializeCriticalSection(&lock_);
+    }
+
+    ~WinConsole() override {
+        present();
+        restore();
+        SetConsoleCtrlHandler(on_console_event, FALSE);
+        active_console = nullptr;
+        DeleteCriticalSection(&lock_);
+    }
+
+    // Takes the standard handles and puts the console into the game's
+    // modes; every change pushes its own undo.
+    bool start() {
+        out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+        in_ = GetStdHandle(STD_INPUT_HANDLE);
+        if (!out_ || out_ == INVALID_HANDLE_VALUE) {
+            std::fputs("bgz: no console and no standard output\n", stderr);
+            return false;
+        }
+        gbk_bytes_ = settings_.encoding != OutputEncoding::utf8;
+        DWORD mode = 0;
+        out_console_ = console_mode(out_, mode);
+        in_console_ = console_mode(in_, in_mode_);
+
+        if (out_console_) {
+            CONSOLE_SCREEN_BUFFER_INFO info;
+            if (GetConsoleScreenBufferInfo(out_, &info)) {
+                WORD attr = info.wAttributes;
+                undo_.push_back([this, attr] { SetConsoleTextAttribute(out_, attr); });
+                // Nothing of the old screen is known: the first frame
+                // erases the whole buffer, as "cls" did.
+                dirty_rows_ = info.dwSize.Y;
+            }
+            if (GetConsoleCursorInfo(out_, &cursor_)) {
+                CONSOLE_CURSOR_INFO old = cursor_;
+                cursor_shown_ = old.bVisible != FALSE;
+                undo_.push_back([this, old] { SetConsoleCursorInfo(out_, &old); });
+            }
+            DWORD wanted = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+            if (wanted != mode && SetConsoleMode(out_, wanted))
+                undo_.push_back([this, mode] { SetConsoleMode(out_, mode); });
+            // Code page 936 makes the console give every Chinese glyph two
+            // columns, as the game lays out its screens.
+            UINT old_cp = GetConsoleOutputCP();
+            if (old_cp != cp_gbk && SetConsoleOutputCP(cp_gbk))
+                undo_.push_back([old_cp] { SetConsoleOutputCP(old_cp); });
+        }
+        if (in_console_) {
+            DWORD old = in_mode_;
+            // Line input with echo for the prompts, Ctrl+C as a signal, keys
+            // as key events rather than escape sequences, and no quick-edit
+            // selection that would freeze the game on a click.
+            DWORD wanted = (old | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                            ENABLE_EXTENDED_FLAGS) &
+                           ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE | ENABLE_MOUSE_INPUT |
+                                               ENABLE_WINDOW_INPUT | vt_input);
+            if (SetConsoleMode(in_, wanted))
+                // The quick-edit bit counts only together with the extended flag.
+                undo_.push_back([this, old] { SetConsoleMode(in_, old | ENABLE_EXTENDED_FLAGS); });
+            UINT old_cp = GetConsoleCP();
+            if (old_cp != cp_gbk && SetConsoleCP(cp_gbk))
+                undo_.push_back([old_cp] { SetConsoleCP(old_cp); });
+        }
+        active_console = this;
+        SetConsoleCtrlHandler(on_console_event, TRUE);
+        return true;
+    }
+
+    // Gives back every mode the game changed, in reverse order. Safe to
+    // call more than once and from the console's event thread.
+    void restore() {
+        EnterCriticalSection(&lock_);
+        if (!restored_) {
+            restored_ = true;
+            for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+            undo_.clear();
+        }
+        LeaveCriticalSection(&lock_);
+    }
+
+    // ---- output
+    void write(std::string_view utf8) override {
+        if (utf8.empty()) return;
+        // Blanks and line ends look alike in every colour (the background is
+        // always black), so they join the piece before them: fewer calls.
+        bool blank = utf8.find_first_not_of(" \n") == std::string_view::npos;
+        if (frame_.empty() || (frame_.back().attr != colour_ && !blank)) frame_.push_back({colour_, ""});
+        frame_.back().text += utf8;
+    }
+
+    void set_colour(int attr) override { colour_ = attr; }
+
+    void clear() override {
+        // A pipe or a file keeps everything; a console drops what the
+        // clear would have wiped anyway.
+        if (!out_console_) return;
+        frame_.clear();
+        clear_pending_ = true;
+    }
+
+    void show_cursor(bool visible) override { cursor_wanted_ = visible; }
+
+    void present() override {
+        EnterCriticalSection(&lock_);
+        if (!restored_) {
+            if (out_console_)
+                draw();
+            else
+                write_bytes();
+        }
+        LeaveCriticalSection(&lock_);
+    }
+
+    // ---- input
+    void wait_key() override {
+        present();
+        last_read_was_key_ = true;
+        if (!in_console_) {
+            char ch;
+            if (!next_byte(ch)) end_of_input();
+            return;
+        }
+        for (;;) {
+            INPUT_RECORD rec;
+            DWORD n = 0;
+            if (!ReadConsoleInputW(in_, &rec, 1, &n)) end_of_input();
+            if (n == 1 && rec.EventType == KEY_EVENT && rec.Event.KeyEvent.bKeyDown &&
+                !is_modifier(rec.Event.KeyEvent.wVirtualKeyCode))
+                return;
+        }
+    }
+
+    bool held(int vk) override {
+        if (!game_in_foreground()) return false;
+        return (static_cast<unsigned short>(GetAsyncKeyState(vk)) & 0x8000) != 0;
+    }
+
+    std::string read_token() override {
+        present();
+        std::optional<std::string> token = line_input_.token();
+        if (!token) end_of_input();
+        return *token;
+    }
+
+    std::optional<long long> read_int() override {
+        present();
+        LineInput::Int n = line_input_.integer();
+        if (n.eof) end_of_input();
+        return n.value;
+    }
+
+    // ---- time
+    void sleep_ms(int ms) override {
+        present();
+        if (ms > 0) Sleep(static_cast<DWORD>(ms));
+    }
+
+    // ---- outside world
+    void notice_box(std::string_view text, std::string_view caption) override {
+        present();
+        MessageBoxW(notice_owner(), win32::widen(text).c_str(), win32::widen(caption).c_str(),
+                    MB_OK | MB_ICONERROR);
+    }
+
+    void fetch(const std::string& url, const std::string& file) override {
+        present();
+        run_fetch(url, file, settings_.fetch_timeout_s);
+    }
+
+    void open_url(const std::string& url) override {
+        present();
+        run_open_url(url);
+    }
+
+    [[noreturn]] void quit(int status) override {
+        present();
+        restore();
+        std::exit(status);
+    }
+
+private:
+    struct Piece {
+        int attr;
+        std::string text;
+    };
+
+    // The end of standard input ends the game as closing its window would.
+    [[noreturn]] void end_of_input() { quit(0); }
+
+    CONSOLE_SCREEN_BUFFER_INFO buffer_info() {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(out_, &info);
+        return info;
+    }
+
+    // Blanks count cells from pos on, in the reset colour.
+    void erase(COORD pos, DWORD count) {
+        if (count == 0) return;
+        DWORD n = 0;
+        FillConsoleOutputCharacterW(out_, L' ', count, pos, &n);
+        FillConsoleOutputAttribute(out_, blank_attr, count, pos, &n);
+    }
+
+    void erase_to_end_of_row() {
+        CONSOLE_SCREEN_BUFFER_INFO info = buffer_info();
+        if (info.dwCursorPosition.X < info.dwSize.X)
+            erase(info.dwCursorPosition, static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X));
+    }
+
+    void set_cursor_visible(bool visible) {
+        if (cursor_shown_ == visible || cursor_.dwSize == 0) return;
+        CONSOLE_CURSOR_INFO info = cursor_;
+        info.bVisible = visible ? TRUE : FALSE;
+        if (SetConsoleCursorInfo(out_, &info)) cursor_shown_ = visible;
+    }
+
+    void draw() {
+        if (clear_pending_ || !frame_.empty()) {
+            // The cursor would run across the frame as it is drawn.
+            set_cursor_visible(false);
+            if (clear_pending_) SetConsoleCursorPosition(out_, COORD{0, 0});
+            for (const Piece& piece : frame_) {
+                use_colour(piece.attr);
+                std::wstring text = win32::widen(piece.text);
+                size_t start = 0;
+                for (size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos; start = nl + 1) {
+                    write_console(out_, text.data() + start, nl - start);
+                    erase_to_end_of_row();  // the old frame's longer row
+                    write_console(out_, L"\n", 1);
+                }
+                write_console(out_, text.data() + start, text.size() - start);
+            }
+            frame_.clear();
+            CONSOLE_SCREEN_BUFFER_INFO info = buffer_info();
+            SHORT row = info.dwCursorPosition.Y;
+            if (clear_pending_) {
+                // The old frame's rows below the new one.
+                long cells = static_cast<long>(std::min(dirty_rows_, info.dwSize.Y) - row) * info.dwSize.X -
+                             info.dwCursorPosition.X;
+                if (cells > 0) erase(info.dwCursorPosition, static_cast<DWORD>(cells));
+                dirty_rows_ = static_cast<SHORT>(row + 1);
+                clear_pending_ = false;
+            } else {
+                dirty_rows_ = std::max<SHORT>(dirty_rows_, static_cast<SHORT>(row + 1));
+            }
+        }
+        // The colour in force goes to the console too: a prompt's echo is
+        // typed in it.
+        use_colour(colour_);
+        set_cursor_visible(cursor_wanted_);
+    }
+
+    void use_colour(int attr) {
+        if (attr != drawn_attr_ && SetConsoleTextAttribute(out_, static_cast<WORD>(attr))) drawn_attr_ = attr;
+    }
+
+    void write_bytes() {
+        std::string all;
+        for (const Piece& piece : frame_) all += piece.text;
+        frame_.clear();
+        if (!all.empty()) write_all(out_, gbk_bytes_ ? utf8_to_gbk(all) : all);
+    }
+
+    // One line of standard input for the LineInput, without its line end.
+    bool next_line(std::string& line) {
+        present();
+        bool ok = in_console_ ? read_console_line(line) : read_byte_line(line);
+        last_read_was_key_ = false;
+        return ok;
+    }
+
+    bool read_console_line(std::string& line) {
+        // Keys pressed in play (and their repeats) are no answer to the
+        // prompt that follows them.
+        if (last_read_was_key_) FlushConsoleInputBuffer(in_);
+        std::wstring text;
+        size_t nl;
+        while ((nl = wide_rest_.find(L'\n')) == std::wstring::npos) {
+            wchar_t buf[256];
+            DWORD n = 0;
+            if (!ReadConsoleW(in_, buf, 256, &n, nullptr)) {
+                // Ctrl+C interrupts the read; the event handler ends the game.
+                if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
+                return false;
+            }
+            if (n == 0) return false;
+            wide_rest_.append(buf, n);
+        }
+        text = wide_rest_.substr(0, nl);
+        wide_rest_.erase(0, nl + 1);
+        // The echo moved the cursor down.
+        dirty_rows_ = std::max<SHORT>(dirty_rows_, static_cast<SHORT>(buffer_info().dwCursorPosition.Y + 1));
+        // Ctrl+Z at the start of a line is the end of input, as in text mode.
+        if (!text.empty() && text[0] == L'\x1A') return false;
+        if (!text.empty() && text.back() == L'\r') text.pop_back();
+        line = win32::narrow(text);
+        return true;
+    }
+
+    bool next_byte(char& ch) {
+        if (byte_pos_ >= bytes_.size()) {
+            if (stdin_ended_) return false;
+            char buf[4096];
+            DWORD n = 0;
+            if (!in_ || in_ == INVALID_HANDLE_VALUE || !ReadFile(in_, buf, sizeof buf, &n, nullptr) || n == 0) {
+                stdin_ended_ = true;
+                return false;
+            }
+            bytes_.assign(buf, n);
+            byte_pos_ = 0;
+        }
+        ch = bytes_[byte_pos_++];
+        return true;
+    }
+
+    bool read_byte_line(std::string& line) {
+        std::string raw;
+        char ch;
+        bool any = false;
+        while (next_byte(ch)) {
+            any = true;
+            if (ch == '\n') break;
+            raw += ch;
+        }
+        if (!any) return false;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        line = gbk_bytes_ ? gbk_to_utf8(raw) : raw;
+        return true;
+    }
+
+    Settings settings_;
+    HANDLE out_ = nullptr, in_ = nullptr;
+    bool out_console_ = false, in_console_ = false;
+    bool gbk_bytes_ = true;
+    DWORD in_mode_ = 0;
+    std::vector<std::function<void()>> undo_;
+    bool restored_ = false;
+    CRITICAL_SECTION lock_;
+
+    std::vector<Piece> frame_;
+    int colour_ = colour_plain_white;
+    int drawn_attr_ = -1;
+    bool clear_pending_ = false;
+    SHORT dirty_rows_ = 0;  // rows from the top that may hold old text
+    CONSOLE_CURSOR_INFO cursor_{};
+    bool cursor_wanted_ = true, cursor_shown_ = true;
+
+    LineInput line_input_;
+    bool last_read_was_key_ = false;
+    std::wstring wide_rest_;
+    std::string bytes_;
+    size_t byte_pos_ = 0;
+    bool stdin_ended_ = false;
+};
+
+// Ctrl+C, Ctrl+Break and closing the window: give the console back, then
+// end as the system would have.
+BOOL WINAPI on_console_event(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+        if (active_console) active_console->restore();
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Console> make_system_console(const Settings& settings) {
+    auto console = std::make_unique<WinConsole>(settings);
+    if (!console->start()) return nullptr;
+    return console;
+}
+
+}  // namespace bgz

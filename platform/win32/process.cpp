@@ -1,0 +1,157 @@
+// The update download (curl.exe) and the browser, started without a
+// command interpreter: CreateProcessW with a quoted command line, and
+// ShellExecuteW.
+#include "platform/process.h"
+
+#include "platform/win32/windows_api.h"
+#include <shellapi.h>
+
+#include <string_view>
+
+#include "platform/win32/process_win32.h"
+#include "platform/win32/wide.h"
+
+namespace bgz {
+
+namespace win32 {
+
+bool plain_web_address(std::string_view url) {
+    std::string_view rest;
+    if (url.substr(0, 7) == "http://")
+        rest = url.substr(7);
+    else if (url.substr(0, 8) == "https://")
+        rest = url.substr(8);
+    else
+        return false;
+    if (rest.empty() || rest[0] == '/') return false;
+    for (unsigned char ch : rest)
+        if (ch <= 0x20 || ch >= 0x7F || ch == '"' || ch == '\'' || ch == '\\' || ch == '`' ||
+            ch == '<' || ch == '>' || ch == '|' || ch == '^')
+            return false;
+    return true;
+}
+
+std::wstring quote_argument(const std::wstring& arg) {
+    // Backslashes double only where a quote follows them: an escaped quote
+    // inside, or the closing quote.
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t ch : arg) {
+        if (ch == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (ch == L'"')
+            out.append(backslashes * 2 + 1, L'\\');
+        else
+            out.append(backslashes, L'\\');
+        backslashes = 0;
+        out += ch;
+    }
+    out.append(backslashes * 2, L'\\');
+    out += L'"';
+    return out;
+}
+
+namespace {
+
+// Opens a file or the null device as a handle the child may inherit.
+HANDLE inheritable(const std::wstring& name, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES sa{};
+    sa.nLength = sizeof sa;
+    sa.bInheritHandle = TRUE;
+    return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void close(HANDLE h) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+// curl.exe from the system directory (Windows 10 and later ship it), else
+// from PATH; never from the working directory, where anyone may put one.
+std::wstring find_curl() {
+    wchar_t dir[MAX_PATH];
+    UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+        std::wstring path = std::wstring(dir, n) + L"\\curl.exe";
+        DWORD attr = GetFileAttributesW(path.c_str());
+        if (attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY)) return path;
+    }
+    DWORD len = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (len == 0) return L"";
+    std::wstring search(len, L'\0');
+    len = GetEnvironmentVariableW(L"PATH", search.data(), len);
+    search.resize(len);
+    wchar_t found[MAX_PATH];
+    // With an explicit path SearchPathW looks in those directories only.
+    DWORD m = SearchPathW(search.c_str(), L"curl.exe", nullptr, MAX_PATH, found, nullptr);
+    if (m == 0 || m >= MAX_PATH) return L"";
+    return std::wstring(found, m);
+}
+
+}  // namespace
+
+bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& args,
+                 const std::string& file, int timeout_s) {
+    HANDLE out = inheritable(widen(file), GENERIC_WRITE, CREATE_ALWAYS);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    HANDLE null_in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE null_err = inheritable(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
+
+    std::wstring cmd = quote_argument(program);
+    for (const std::wstring& arg : args) cmd += L" " + quote_argument(arg);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = null_in;
+    si.hStdOutput = out;
+    si.hStdError = null_err;
+    PROCESS_INFORMATION pi{};
+    // CREATE_NO_WINDOW: the child gets no console, so it neither draws on
+    // the game's window nor receives its Ctrl+C.
+    bool ok = false;
+    if (!program.empty() && CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE,
+                                           CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        DWORD limit = static_cast<DWORD>(timeout_s < 1 ? 1 : timeout_s) * 1000;
+        if (WaitForSingleObject(pi.hProcess, limit) == WAIT_TIMEOUT) {
+            TerminateProcess(pi.hProcess, 1);
+            WaitForSingleObject(pi.hProcess, INFINITE);
+        }
+        DWORD code = 1;
+        ok = GetExitCodeProcess(pi.hProcess, &code) && code == 0;
+        CloseHandle(pi.hProcess);
+    }
+    if (!ok) {
+        // A failed or cut-off run leaves the file empty, not half written.
+        LARGE_INTEGER zero{};
+        SetFilePointerEx(out, zero, nullptr, FILE_BEGIN);
+        SetEndOfFile(out);
+    }
+    close(null_in);
+    close(null_err);
+    CloseHandle(out);
+    return ok;
+}
+
+}  // namespace win32
+
+bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
+    // The file is emptied whatever happens, so that an old answer is never
+    // read as the new one; a bad address runs nothing.
+    std::wstring curl = win32::plain_web_address(url) ? win32::find_curl() : L"";
+    if (timeout_s < 1) timeout_s = 1;
+    // curl's own limit normally ends it in time; the wait is the backstop.
+    return win32::run_to_file(curl,
+                              {L"--silent", L"--fail", L"--location", L"--max-time",
+                               std::to_wstring(timeout_s), win32::widen(url)},
+                              file, timeout_s);
+}
+
+void run_open_url(const std::string& url) {
+    if (!win32::plain_web_address(url)) return;
+    ShellExecuteW(nullptr, L"open", win32::widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace bgz

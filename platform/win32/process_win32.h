@@ -1,0 +1,25 @@
+// The pieces of platform/win32/process.cpp that its tests use.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bgz::win32 {
+
+// True for a plain http or https address: printable ASCII with a host, no
+// blanks, quotes or characters a command line or shell verb could misread.
+bool plain_web_address(std::string_view url);
+
+// Quotes one argument so that CommandLineToArgvW and the C runtime read it
+// back unchanged.
+std::wstring quote_argument(const std::wstring& arg);
+
+// Runs program with args, standard output into file (created or emptied
+// first), standard input and error on the null device, no console window.
+// Waits at most timeout_s seconds, then ends it. True when it ran and
+// exited with status 0; otherwise the file is left empty.
+bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& args,
+                 const std::string& file, int timeout_s);
+
+}  // namespace bgz::win32

@@ -1,0 +1,164 @@
+"""A player's terminal for end-to-end tests: the real binary in a
+pseudo-terminal, its output read by a terminal emulator (pyte)."""
+
+import fcntl
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import tempfile
+import termios
+import time
+
+import pyte
+
+# Console colour names as pyte reports the SGR colours the game sends.
+COLOURS = {
+    "dark_blue": "blue", "dark_green": "green", "dark_cyan": "cyan",
+    "dark_red": "red", "dark_magenta": "magenta", "dark_yellow": "brown",
+    "plain_white": "white", "dark_grey": "brightblack", "light_blue": "brightblue",
+    "light_green": "brightgreen", "light_cyan": "brightcyan", "light_red": "brightred",
+    "light_magenta": "brightmagenta", "yellow": "brightbrown",
+}
+
+CTRL_C, CTRL_E, CTRL_Z = b"\x03", b"\x05", b"\x1a"
+
+
+class ColourScreen(pyte.Screen):
+    """pyte folds the bright colours 90-97 into bold; a console keeps them
+    apart from the dark ones, so this screen names them "bright…"."""
+
+    def select_graphic_rendition(self, *attrs, **kwargs):
+        rest = []
+        for attr in attrs:
+            if 90 <= attr <= 97:
+                name = pyte.graphics.FG_ANSI[attr - 60]
+                self.cursor.attrs = self.cursor.attrs._replace(fg="bright" + name)
+            else:
+                rest.append(attr)
+        if rest or not attrs:
+            super().select_graphic_rendition(*rest, **kwargs)
+
+
+class Game:
+    """bgz running in a pseudo-terminal of cols x rows, in its own folder."""
+
+    def __init__(self, binary, source_dir, args=(), cols=100, rows=40, env=None):
+        self.dir = tempfile.mkdtemp(prefix="bgz-e2e-")
+        shutil.copytree(os.path.join(source_dir, "strings"), os.path.join(self.dir, "strings"))
+        self.screen = ColourScreen(cols, rows)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = b""
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:  # the child: the game
+            os.chdir(self.dir)
+            e = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+            e.update(env or {})
+            os.execve(binary, [binary, "--encoding", "utf-8", *args], e)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        self.status = None
+
+    def pump(self, seconds):
+        """Reads what the game writes for this long (or until it ends)."""
+        end = time.time() + seconds
+        while True:
+            left = end - time.time()
+            if left <= 0:
+                return
+            r, _, _ = select.select([self.fd], [], [], left)
+            if not r:
+                continue
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                data = b""
+            if not data:
+                self.reap(5)
+                return
+            self.raw += data
+            self.stream.feed(data)
+
+    def text(self):
+        return "\n".join(line.rstrip() for line in self.screen.display)
+
+    def wait_for(self, needle, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end:
+            if needle in self.text():
+                return True
+            self.pump(0.05)
+            if self.status is not None:
+                break
+        raise AssertionError(f"never saw {needle!r}; screen:\n{self.text()}")
+
+    def send(self, data, settle=0.15):
+        os.write(self.fd, data if isinstance(data, bytes) else data.encode())
+        self.pump(settle)
+
+    def line(self, text):
+        self.send(text.encode() + b"\r")
+
+    def find(self, needle):
+        """(row, column) of text on the screen, in terminal columns (a wide
+        glyph fills two)."""
+        for y in range(self.screen.lines):
+            row = self.screen.buffer[y]
+            text, columns = "", []
+            for x in range(self.screen.columns):
+                ch = row[x].data
+                if ch:  # the right half of a wide glyph is empty
+                    text += ch
+                    columns.extend([x] * len(ch))
+            i = text.find(needle)
+            if i >= 0:
+                return y, columns[i]
+        return None
+
+    def colour_at(self, needle):
+        pos = self.find(needle)
+        if pos is None:
+            raise AssertionError(f"{needle!r} not on screen:\n{self.text()}")
+        y, x = pos
+        return self.screen.buffer[y][x].fg
+
+    def reap(self, timeout):
+        end = time.time() + timeout
+        while time.time() < end:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = status
+                return status
+            time.sleep(0.02)
+        return None
+
+    def exit_code(self, timeout=5):
+        if self.status is None:
+            self.pump(0.2)
+            self.reap(timeout)
+        if self.status is None:
+            return None
+        if os.WIFSIGNALED(self.status):
+            return -os.WTERMSIG(self.status)
+        return os.WEXITSTATUS(self.status)
+
+    def file(self, name):
+        path = os.path.join(self.dir, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.reap(5)
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
+        shutil.rmtree(self.dir, ignore_errors=True)
