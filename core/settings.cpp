@@ -25,13 +25,13 @@ const char* const help_text =
     "  --help               this text\n"
     "  --version            the game's version\n";
 
-// An address is taken only when it is a plain http or https URL: a host
-// and an optional path, nothing that a command line could misread.
-bool valid_site(const std::string& url) {
-    std::string rest;
-    if (url.rfind("http://", 0) == 0)
+}  // namespace
+
+bool valid_site(std::string_view url) {
+    std::string_view rest;
+    if (url.substr(0, 7) == "http://")
         rest = url.substr(7);
-    else if (url.rfind("https://", 0) == 0)
+    else if (url.substr(0, 8) == "https://")
         rest = url.substr(8);
     else
         return false;
@@ -44,6 +44,8 @@ bool valid_site(const std::string& url) {
     }
     return true;
 }
+
+namespace {
 
 bool parse_encoding(const std::string& v, OutputEncoding& out) {
     std::string low;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace bgz {
 
@@ -29,6 +30,10 @@ struct SettingsResult {
 // winning. getenv answers nullptr for an unset variable.
 SettingsResult parse_settings(int argc, const char* const* argv,
                               const std::function<const char*(const char*)>& getenv);
+
+// A plain http or https address: a host, an optional path, and nothing a
+// command line could misread (no blanks, quotes or shell characters).
+bool valid_site(std::string_view url);
 
 // The game's version, as the login screen and --version show it.
 constexpr const char* game_version = "v1.1-pre2";

@@ -3,6 +3,8 @@
 // ShellExecuteW.
 #include "platform/process.h"
 
+#include "core/settings.h"
+
 #include "platform/win32/windows_api.h"
 #include <shellapi.h>
 
@@ -14,22 +16,6 @@
 namespace bgz {
 
 namespace win32 {
-
-bool plain_web_address(std::string_view url) {
-    std::string_view rest;
-    if (url.substr(0, 7) == "http://")
-        rest = url.substr(7);
-    else if (url.substr(0, 8) == "https://")
-        rest = url.substr(8);
-    else
-        return false;
-    if (rest.empty() || rest[0] == '/') return false;
-    for (unsigned char ch : rest)
-        if (ch <= 0x20 || ch >= 0x7F || ch == '"' || ch == '\'' || ch == '\\' || ch == '`' ||
-            ch == '<' || ch == '>' || ch == '|' || ch == '^')
-            return false;
-    return true;
-}
 
 std::wstring quote_argument(const std::wstring& arg) {
     // Backslashes double only where a quote follows them: an escaped quote
@@ -140,7 +126,7 @@ bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& a
 bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
     // The file is emptied whatever happens, so that an old answer is never
     // read as the new one; a bad address runs nothing.
-    std::wstring curl = win32::plain_web_address(url) ? win32::find_curl() : L"";
+    std::wstring curl = valid_site(url) ? win32::find_curl() : L"";
     if (timeout_s < 1) timeout_s = 1;
     // curl's own limit normally ends it in time; the wait is the backstop.
     return win32::run_to_file(curl,
@@ -150,7 +136,7 @@ bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
 }
 
 void run_open_url(const std::string& url) {
-    if (!win32::plain_web_address(url)) return;
+    if (!valid_site(url)) return;
     ShellExecuteW(nullptr, L"open", win32::widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

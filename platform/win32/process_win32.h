@@ -7,10 +7,6 @@
 
 namespace bgz::win32 {
 
-// True for a plain http or https address: printable ASCII with a host, no
-// blanks, quotes or characters a command line or shell verb could misread.
-bool plain_web_address(std::string_view url);
-
 // Quotes one argument so that CommandLineToArgvW and the C runtime read it
 // back unchanged.
 std::wstring quote_argument(const std::wstring& arg);

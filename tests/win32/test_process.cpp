@@ -1,5 +1,6 @@
 // The child processes of the Windows backend: the command line a child
 // reads back, the file its output goes to, failures and the time limit.
+#include "core/settings.h"
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -86,7 +87,7 @@ TEST(Win32Process, OnlyPlainWebAddressesAreFetched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(win32::plain_web_address(c.url), c.plain);
+        EXPECT_EQ(valid_site(c.url), c.plain);
         if (c.plain) continue;
         // Nothing runs, and the old file is emptied all the same.
         write_file("data.txt", "3\n");
