@@ -7,15 +7,12 @@
 
 #include "core/toolkit.h"
 #include "levels/level.h"
+#include "levels/level7_map.h"
 #include "levels/levels.h"
 #include "state/player.h"
 
 namespace bgz {
 
-constexpr int map7_rows = 25, map7_cols = 30;
-
-// The map, also read by the tests' route planner.
-extern const int map7[map7_rows * map7_cols];
 // clang-format off
 const int map7[map7_rows * map7_cols] = {
     3, 9, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,

@@ -14,17 +14,14 @@
 #include <vector>
 
 #include "levels/level.h"
+#include "levels/level7_map.h"
 #include "screens/screens.h"
 #include "support.h"
-
-namespace bgz {
-extern const int map7[25 * 30];
-}
 
 namespace bgz::test {
 namespace {
 
-constexpr int rows7 = 25, cols7 = 30;
+constexpr int rows7 = map7_rows, cols7 = map7_cols;
 constexpr Pos boss_cell{20, 24};
 constexpr Pos gone{-1000, -1000};  // the monster sent off the map
 
