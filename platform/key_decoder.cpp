@@ -1,0 +1,197 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/encoding.h"
+
+namespace bgz {
+
+namespace {
+
+// A sequence longer than this without its final byte is noise.
+constexpr size_t max_sequence = 64;
+
+// Kitty key codes of the Ctrl keys and the other modifier and lock keys.
+constexpr int kitty_left_ctrl = 57442;
+constexpr int kitty_right_ctrl = 57448;
+constexpr int kitty_first_modifier = 57441;  // left Shift
+constexpr int kitty_last_modifier = 57454;   // ISO level 5 shift
+constexpr int kitty_caps_lock = 57358;
+constexpr int kitty_num_lock = 57360;
+constexpr int kitty_kp_0 = 57399;
+constexpr int kitty_kp_9 = 57408;
+constexpr int kitty_kp_enter = 57414;
+
+constexpr int mod_ctrl = 4;
+
+InputEvent key(int vk, bool ctrl = false) {
+    InputEvent e;
+    e.type = InputEvent::Type::key;
+    e.vk = vk;
+    e.ctrl = ctrl;
+    return e;
+}
+
+Decoded done(size_t length, InputEvent e = {}) { return Decoded{length, e}; }
+
+// The legacy meaning of one byte (not ESC).
+InputEvent byte_key(unsigned char b) {
+    if (b == 0x03) {
+        InputEvent e = key('C', true);
+        e.quit = true;
+        return e;
+    }
+    if (b == 0x0D || b == 0x0A) return key(vk_return);
+    if (b >= 0x01 && b <= 0x1A) return key('A' + b - 1, true);
+    if (b == 0x00 || (b >= 0x1C && b <= 0x1F)) return key(0, true);
+    if (b == 0x7F) return key(vk_back);
+    if (b == ' ') return key(vk_space);
+    if (b >= 'a' && b <= 'z') return key(b - 'a' + 'A');
+    if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) return key(b);
+    return key(0);
+}
+
+// Splits a parameter string "a:b;c:d" and reads field f, subfield s; def
+// when it is absent or empty.
+int param(std::string_view params, int field, int sub, int def) {
+    size_t start = 0;
+    for (int i = 0; i < field; ++i) {
+        size_t p = params.find(';', start);
+        if (p == std::string_view::npos) return def;
+        start = p + 1;
+    }
+    size_t end = params.find(';', start);
+    std::string_view f = params.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    for (int i = 0; i < sub; ++i) {
+        size_t p = f.find(':');
+        if (p == std::string_view::npos) return def;
+        f = f.substr(p + 1);
+    }
+    f = f.substr(0, f.find(':'));
+    if (f.empty() || f.size() > 9) return def;
+    int v = 0;
+    for (char ch : f) {
+        if (ch < '0' || ch > '9') return def;
+        v = v * 10 + (ch - '0');
+    }
+    return v;
+}
+
+KeyAction action_of(int event) {
+    if (event == 2) return KeyAction::repeat;
+    if (event == 3) return KeyAction::release;
+    return KeyAction::press;
+}
+
+// Modifier and event fields shared by the CSI u and the legacy-form keys.
+void read_mods(std::string_view params, InputEvent& e) {
+    e.escape_code = true;
+    int m = param(params, 1, 0, 0);
+    if (m > 0) e.mods = m - 1;
+    e.action = action_of(param(params, 1, 1, 1));
+}
+
+InputEvent kitty_key(std::string_view params) {
+    int code = param(params, 0, 0, 0);
+    InputEvent e = key(0);
+    read_mods(params, e);
+    if (code >= 'a' && code <= 'z')
+        e.vk = code - 'a' + 'A';
+    else if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+        e.vk = code;
+    else if (code >= kitty_kp_0 && code <= kitty_kp_9)
+        e.vk = '0' + (code - kitty_kp_0);
+    else if (code == 13 || code == kitty_kp_enter)
+        e.vk = vk_return;
+    else if (code == 9)
+        e.vk = vk_tab;
+    else if (code == 127 || code == 8)
+        e.vk = vk_back;
+    else if (code == 27)
+        e.vk = vk_escape;
+    else if (code == 32)
+        e.vk = vk_space;
+    else if (code == kitty_left_ctrl || code == kitty_right_ctrl) {
+        e.vk = vk_control;
+        e.modifier = true;
+    } else if ((code >= kitty_first_modifier && code <= kitty_last_modifier) ||
+               (code >= kitty_caps_lock && code <= kitty_num_lock))
+        e.modifier = true;
+    if (e.vk == 'C' && e.mods >= 0 && (e.mods & mod_ctrl) && e.action != KeyAction::release) e.quit = true;
+    return e;
+}
+
+Decoded decode_csi(std::string_view bytes, bool final) {
+    size_t i = 2;
+    while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+    size_t params_end = i;
+    while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+    if (i >= bytes.size()) {
+        if (final || bytes.size() > max_sequence) return done(bytes.size());
+        return done(0);
+    }
+    unsigned char fin = static_cast<unsigned char>(bytes[i]);
+    if (fin < 0x40 || fin > 0x7E) return done(i);  // malformed: drop it, keep the odd byte
+    size_t length = i + 1;
+    if (params_end != i) return done(length);  // intermediates: nothing we know
+    std::string_view params = bytes.substr(2, params_end - 2);
+    char prefix = params.empty() ? 0 : params[0];
+    if (prefix == '?' || prefix == '>' || prefix == '<' || prefix == '=') {
+        InputEvent e;
+        if (prefix == '?' && fin == 'u') {
+            e.type = InputEvent::Type::kitty_flags;
+            e.flags = param(params.substr(1), 0, 0, 0);
+        } else if (prefix == '?' && fin == 'c') {
+            e.type = InputEvent::Type::device_attributes;
+        }
+        return done(length, e);
+    }
+    if (params.empty() && (fin == 'I' || fin == 'O')) {
+        InputEvent e;
+        e.type = fin == 'I' ? InputEvent::Type::focus_in : InputEvent::Type::focus_out;
+        return done(length, e);
+    }
+    if (fin == 'u') return done(length, kitty_key(params));
+    static const std::string_view key_finals = "ABCDEFHPQSZ~";
+    if (key_finals.find(static_cast<char>(fin)) != std::string_view::npos) {
+        if (fin == '~') {
+            int n = param(params, 0, 0, 0);
+            if (n == 200 || n == 201) return done(length);  // paste markers
+        }
+        InputEvent e = key(0);
+        read_mods(params, e);
+        return done(length, e);
+    }
+    return done(length);  // cursor reports and the like
+}
+
+}  // namespace
+
+Decoded decode_input(std::string_view bytes, bool final) {
+    unsigned char b = static_cast<unsigned char>(bytes[0]);
+    if (b == 0x1B) {
+        if (bytes.size() == 1) return final ? done(1, key(vk_escape)) : done(0);
+        unsigned char n = static_cast<unsigned char>(bytes[1]);
+        if (n == '[') return decode_csi(bytes, final);
+        if (n == 'O') {
+            if (bytes.size() == 2) return final ? done(2) : done(0);
+            unsigned char f = static_cast<unsigned char>(bytes[2]);
+            if (f >= 0x40 && f <= 0x7E) return done(3, key(0));
+            return done(2);
+        }
+        if (n >= 0x20 && n <= 0x7E) return done(2, key(0));  // Alt with a key
+        return done(1, key(vk_escape));
+    }
+    if (b < 0x80) return done(1, byte_key(b));
+    size_t n = static_cast<size_t>(utf8_sequence_length(b));
+    if (n == 1) return done(1, key(0));
+    size_t have = std::min(n, bytes.size());
+    for (size_t k = 1; k < have; ++k)
+        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return done(1, key(0));
+    if (have < n) return final ? done(have, key(0)) : done(0);
+    return done(n, key(0));  // a typed character the game has no code for
+}
+
+}  // namespace bgz

@@ -1,0 +1,708 @@
+// The console on a POSIX terminal: termios raw mode, VT output through
+// VtWriter, keys through the key decoder and the held-key set.
+//
+// Start-up is all or nothing, and every mode it sets is one step of a fixed
+// list that is undone in reverse order on every way out: the destructor,
+// quit(), Ctrl+C, the terminating signals and, as far as a signal handler
+// can (write() and tcsetattr() only), a crash. SIGTSTP undoes the steps,
+// stops, and on SIGCONT sets them up again and redraws the frame.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "platform/console.h"
+#include "platform/encoding.h"
+#include "platform/held_keys.h"
+#include "platform/key_decoder.h"
+#include "platform/line_input.h"
+#include "platform/process.h"
+#include "platform/system_console.h"
+#include "platform/vt_writer.h"
+
+namespace bgz {
+
+namespace {
+
+// ---- Terminal state shared with the signal handlers ----------------------
+
+enum Step { step_termios, step_alt_screen, step_screen_modes, step_kitty, step_count };
+
+volatile sig_atomic_t g_active[step_count];
+volatile sig_atomic_t g_line_mode;      // termios in force: 0 raw, 1 line input
+volatile sig_atomic_t g_cursor_hidden;
+volatile sig_atomic_t g_resized;
+volatile sig_atomic_t g_redraw;
+struct termios g_orig, g_raw, g_line;
+bool g_exists = false;
+
+const int g_in = 0, g_out = 1;
+
+const char alt_screen_on[] = "\x1b[?1049h";
+const char alt_screen_off[] = "\x1b[?1049l";
+// Focus reports (a lost focus releases the held keys), a black background
+// and an empty screen.
+const char screen_modes_on[] = "\x1b[?1004h\x1b[0;40m\x1b[2J\x1b[H";
+const char screen_modes_off[] = "\x1b[?1004l\x1b[0m\x1b[?25h";
+const char hide_cursor[] = "\x1b[?25l";
+const char kitty_push[] = "\x1b[>11u";  // disambiguate, event types, all keys as codes
+const char kitty_pop[] = "\x1b[<u";
+const char kitty_query[] = "\x1b[?u\x1b[c";  // flags, then device attributes
+
+// The signals that end the game, the crashes, and the job-control ones.
+const int all_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,  SIGSEGV, SIGABRT,
+                           SIGBUS,  SIGFPE, SIGILL,  SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int signal_count = sizeof all_signals / sizeof all_signals[0];
+struct sigaction g_old_actions[signal_count];
+
+// Waits in the game's own time units.
+constexpr int kitty_detect_ms = 300;   // a terminal that answers neither query
+constexpr int escape_timeout_ms = 50;  // a lone ESC is the Escape key after this
+constexpr int release_grace_ms = 300;  // kitty: keys still down before line input
+
+void raw_write(const char* s, size_t n) {
+    while (n > 0) {
+        ssize_t r = ::write(g_out, s, n);
+        if (r > 0) {
+            s += r;
+            n -= static_cast<size_t>(r);
+        } else if (r < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // the terminal is gone: nothing more to restore there
+        }
+    }
+}
+
+template <size_t N>
+void raw_write(const char (&s)[N]) {
+    raw_write(s, N - 1);
+}
+
+void apply_step(int step) {
+    switch (step) {
+    case step_termios: tcsetattr(g_in, TCSANOW, g_line_mode ? &g_line : &g_raw); break;
+    case step_alt_screen: raw_write(alt_screen_on); break;
+    case step_screen_modes:
+        raw_write(screen_modes_on);
+        if (g_cursor_hidden) raw_write(hide_cursor);
+        break;
+    case step_kitty: raw_write(kitty_push); break;
+    }
+}
+
+void undo_step(int step, int when) {
+    switch (step) {
+    case step_termios: tcsetattr(g_in, when, &g_orig); break;
+    case step_alt_screen: raw_write(alt_screen_off); break;
+    case step_screen_modes: raw_write(screen_modes_off); break;
+    case step_kitty: raw_write(kitty_pop); break;
+    }
+}
+
+// Undoes every active step, last first. Async-signal-safe. TCSAFLUSH drops
+// input still on its way (key codes the shell should not see).
+void restore_terminal(int when = TCSAFLUSH) {
+    for (int i = step_count - 1; i >= 0; --i) {
+        if (g_active[i]) {
+            undo_step(i, when);
+            g_active[i] = 0;
+        }
+    }
+}
+
+void restore_at_exit() { restore_terminal(); }
+
+void on_end_signal(int sig) {
+    restore_terminal();
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered once the handler returns: the default action
+}
+
+void on_suspend(int) {
+    int saved_errno = errno;
+    sig_atomic_t was[step_count];
+    for (int i = 0; i < step_count; ++i) was[i] = g_active[i];
+    restore_terminal(TCSANOW);
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_suspend;
+    sa.sa_flags = SA_RESTART;
+    sigfillset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    for (int i = 0; i < step_count; ++i) {
+        if (was[i]) {
+            apply_step(i);
+            g_active[i] = 1;
+        }
+    }
+    g_redraw = 1;
+    g_resized = 1;
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    // Also after a SIGSTOP, when the shell may have changed the modes.
+    int saved_errno = errno;
+    if (g_active[step_termios]) apply_step(step_termios);
+    g_redraw = 1;
+    g_resized = 1;
+    errno = saved_errno;
+}
+
+void on_resize(int) { g_resized = 1; }
+
+void handler_for(int sig, struct sigaction& sa) {
+    std::memset(&sa, 0, sizeof sa);
+    sigfillset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    if (sig == SIGTSTP)
+        sa.sa_handler = on_suspend;
+    else if (sig == SIGCONT)
+        sa.sa_handler = on_continue;
+    else if (sig == SIGWINCH)
+        sa.sa_handler = on_resize;
+    else
+        sa.sa_handler = on_end_signal;
+}
+
+// Keeps the handlers out while the main code changes the steps.
+class SignalBlock {
+public:
+    SignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : all_signals) sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
+
+long long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+long long now_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+TerminalEncoding locale_encoding() {
+    std::string old;
+    if (const char* o = std::setlocale(LC_CTYPE, nullptr)) old = o;
+    std::setlocale(LC_CTYPE, "");
+    std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, old.empty() ? "C" : old.c_str());
+    std::string up;
+    for (char ch : codeset)
+        if (ch != '-' && ch != '_') up += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+    if (up == "GBK" || up == "GB2312" || up == "GB18030" || up == "CP936" || up == "EUCCN")
+        return TerminalEncoding::gbk;
+    return TerminalEncoding::utf8;
+}
+
+// ---- The console -----------------------------------------------------------
+
+class PosixConsole final : public Console {
+public:
+    PosixConsole(TerminalEncoding encoding, int fetch_timeout_s)
+        : writer_(encoding),
+          held_(HeldKeys::Mode::fallback),
+          line_input_([this](std::string& line) { return next_line(line); }),
+          fetch_timeout_s_(fetch_timeout_s) {}
+
+    ~PosixConsole() override {
+        if (started_) {
+            send(writer_.present());
+            restore_terminal();
+            for (int i = 0; i < signal_count; ++i) sigaction(all_signals[i], &g_old_actions[i], nullptr);
+        }
+        g_exists = false;
+    }
+
+    bool start(std::string& error);
+
+    void write(std::string_view utf8) override { writer_.write(utf8); }
+    void set_colour(int attr) override { writer_.set_colour(attr); }
+    void clear() override { writer_.clear(); }
+    void show_cursor(bool visible) override {
+        writer_.show_cursor(visible);
+        g_cursor_hidden = visible ? 0 : 1;
+    }
+    void present() override { send(writer_.present()); }
+
+    void wait_key() override;
+    bool held(int vk) override;
+    std::string read_token() override;
+    std::optional<long long> read_int() override;
+    void sleep_ms(int ms) override;
+    void notice_box(std::string_view text, std::string_view caption) override;
+    void fetch(const std::string& url, const std::string& file) override {
+        present();
+        run_fetch(url, file, fetch_timeout_s_);
+    }
+    void open_url(const std::string& url) override {
+        present();
+        run_open_url(url);
+    }
+    [[noreturn]] void quit(int status) override;
+
+private:
+    void send(const std::string& bytes);
+    void service();
+    void update_size();
+    // Waits up to timeout_ms (-1: no limit) for input and appends it to
+    // in_; false on timeout. The end of the terminal ends the game.
+    bool fill(int timeout_ms);
+    // Decodes the complete events of in_ (and, with final, a partial one).
+    void take(std::vector<InputEvent>& events, bool final);
+    void drain(std::vector<InputEvent>& events);
+    // Blocks until a key press ends the wait; the events go to the held set.
+    std::vector<InputEvent> wait_press();
+    void feed(const std::vector<InputEvent>& events) { held_.feed(events, now_ms()); }
+
+    bool detect_kitty();
+    void enter_line_mode();
+    void leave_line_mode();
+    bool next_line(std::string& line);
+    template <class F>
+    auto with_line_input(F f);
+
+    VtWriter writer_;
+    HeldKeys held_;
+    LineInput line_input_;
+    int fetch_timeout_s_;
+    bool started_ = false;
+    bool kitty_ = false;
+    bool line_mode_ = false;
+    std::string in_;              // raw key bytes not decoded yet
+    long long partial_since_ = -1;  // when a partial sequence in in_ arrived
+    std::string line_bytes_;      // line input past the last line taken
+};
+
+bool PosixConsole::start(std::string& error) {
+    auto fail = [&](const char* why) {
+        error = why;
+        restore_terminal();
+        for (int i = 0; i < signal_count; ++i) sigaction(all_signals[i], &g_old_actions[i], nullptr);
+        return false;
+    };
+    if (!isatty(g_in)) {
+        error = "standard input is not a terminal";
+        return false;
+    }
+    if (!isatty(g_out)) {
+        error = "standard output is not a terminal";
+        return false;
+    }
+    if (tcgetattr(g_in, &g_orig) != 0) {
+        error = "cannot read the terminal settings";
+        return false;
+    }
+    for (int i = 0; i < signal_count; ++i) sigaction(all_signals[i], nullptr, &g_old_actions[i]);
+    {
+        SignalBlock block;
+        for (int s : all_signals) {
+            struct sigaction sa;
+            handler_for(s, sa);
+            if (sigaction(s, &sa, nullptr) != 0) return fail("cannot install the signal handlers");
+        }
+
+        g_raw = g_orig;
+        // Ctrl+C/Z/S/Q and the rest reach the game as keys; OPOST stays, so
+        // that "\n" still starts a line.
+        g_raw.c_lflag &= static_cast<tcflag_t>(~(ISIG | ICANON | ECHO | IEXTEN));
+        g_raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+        g_raw.c_cc[VMIN] = 1;
+        g_raw.c_cc[VTIME] = 0;
+        g_line = g_orig;
+        g_line.c_lflag |= ICANON | ECHO | ISIG;
+        g_line.c_iflag |= ICRNL;
+        g_line.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
+        g_line_mode = 0;
+        if (tcsetattr(g_in, TCSAFLUSH, &g_raw) != 0) return fail("cannot set the terminal to raw mode");
+        g_active[step_termios] = 1;
+        raw_write(alt_screen_on);
+        g_active[step_alt_screen] = 1;
+        raw_write(screen_modes_on);
+        g_active[step_screen_modes] = 1;
+    }
+    started_ = true;
+    static bool at_exit = false;
+    if (!at_exit) {
+        std::atexit(restore_at_exit);
+        at_exit = true;
+    }
+    update_size();
+    kitty_ = detect_kitty();
+    if (kitty_) {
+        SignalBlock block;
+        raw_write(kitty_push);
+        g_active[step_kitty] = 1;
+        held_ = HeldKeys(HeldKeys::Mode::exact);
+    }
+    return true;
+}
+
+bool PosixConsole::detect_kitty() {
+    raw_write(kitty_query);
+    long long deadline = now_ms() + kitty_detect_ms;
+    bool flags_seen = false;
+    for (;;) {
+        std::vector<InputEvent> events;
+        size_t pos = 0;
+        while (pos < in_.size()) {
+            Decoded d = decode_input(std::string_view(in_).substr(pos), false);
+            if (d.length == 0) break;
+            pos += d.length;
+            if (d.event.type == InputEvent::Type::kitty_flags) flags_seen = true;
+            if (d.event.type == InputEvent::Type::device_attributes) {
+                in_.erase(0, pos);
+                return flags_seen;
+            }
+        }
+        in_.erase(0, pos);  // keys typed meanwhile are dropped
+        long long left = deadline - now_ms();
+        if (left <= 0 || !fill(static_cast<int>(left))) break;
+    }
+    in_.clear();
+    return false;  // neither reply in time: no protocol
+}
+
+void PosixConsole::send(const std::string& bytes) {
+    if (!bytes.empty()) raw_write(bytes.data(), bytes.size());
+}
+
+void PosixConsole::update_size() {
+    struct winsize ws;
+    if (ioctl(g_out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+        writer_.set_size(ws.ws_col, ws.ws_row);
+}
+
+void PosixConsole::service() {
+    bool changed = false;
+    if (g_resized) {
+        g_resized = 0;
+        update_size();
+        changed = true;
+    }
+    if (g_redraw) {
+        g_redraw = 0;
+        writer_.invalidate();
+        changed = true;
+    }
+    if (changed) send(line_mode_ ? writer_.present_for_input() : writer_.present());
+}
+
+bool PosixConsole::fill(int timeout_ms) {
+    long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+    for (;;) {
+        int wait = -1;
+        if (deadline >= 0) {
+            long long left = deadline - now_ms();
+            if (left < 0) left = 0;
+            wait = static_cast<int>(left);
+        }
+        struct pollfd p = {g_in, POLLIN, 0};
+        int r = poll(&p, 1, wait);
+        if (r < 0) {
+            if (errno == EINTR) {
+                service();
+                continue;
+            }
+            quit(1);
+        }
+        if (r == 0) return false;
+        char buf[512];
+        ssize_t n = ::read(g_in, buf, sizeof buf);
+        if (n > 0) {
+            if (in_.empty()) partial_since_ = -1;
+            in_.append(buf, static_cast<size_t>(n));
+            return true;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        quit(n == 0 ? 0 : 1);  // the terminal has gone: end cleanly
+    }
+}
+
+void PosixConsole::take(std::vector<InputEvent>& events, bool final) {
+    size_t pos = 0;
+    long long now = now_ms();
+    while (pos < in_.size()) {
+        std::string_view rest = std::string_view(in_).substr(pos);
+        bool late = partial_since_ >= 0 && now - partial_since_ >= escape_timeout_ms;
+        Decoded d = decode_input(rest, final || late);
+        if (d.length == 0) {
+            if (partial_since_ < 0) partial_since_ = now;
+            break;
+        }
+        pos += d.length;
+        partial_since_ = -1;
+        if (d.event.quit) quit(130);
+        if (d.event.type == InputEvent::Type::key || d.event.type == InputEvent::Type::focus_out)
+            events.push_back(d.event);
+    }
+    in_.erase(0, pos);
+}
+
+void PosixConsole::drain(std::vector<InputEvent>& events) {
+    while (fill(0)) {
+    }
+    take(events, false);
+}
+
+std::vector<InputEvent> PosixConsole::wait_press() {
+    for (;;) {
+        std::vector<InputEvent> events;
+        take(events, false);
+        bool pressed = false;
+        for (const InputEvent& e : events) pressed = pressed || HeldKeys::ends_wait(e);
+        if (!pressed) {
+            // A partial sequence waits only a moment for the rest.
+            if (!fill(in_.empty() ? -1 : escape_timeout_ms)) {
+                take(events, true);
+            } else if (!kitty_) {
+                // No release events: collect the burst of bytes that comes
+                // with the first one (keys pressed together).
+                long long end = now_ms() + HeldKeys::burst_window_ms;
+                for (long long left; (left = end - now_ms()) > 0;)
+                    if (!fill(static_cast<int>(left))) break;
+                take(events, true);
+            } else {
+                take(events, false);
+            }
+            for (const InputEvent& e : events) pressed = pressed || HeldKeys::ends_wait(e);
+        }
+        feed(events);
+        if (pressed) return events;
+    }
+}
+
+void PosixConsole::wait_key() {
+    present();
+    service();
+    held_.begin_wait();
+    wait_press();
+}
+
+bool PosixConsole::held(int vk) {
+    service();
+    std::vector<InputEvent> events;
+    drain(events);
+    feed(events);
+    return held_.held(vk, now_ms());
+}
+
+void PosixConsole::sleep_ms(int ms) {
+    present();
+    long long deadline = now_ns() + static_cast<long long>(ms) * 1000000LL;
+    for (;;) {
+        service();
+        long long left = deadline - now_ns();
+        if (left <= 0) return;
+        if (left < 1000000LL) {
+            // The last fraction of a millisecond, which poll cannot wait.
+            timespec ts = {0, static_cast<long>(left)};
+            nanosleep(&ts, nullptr);
+            continue;
+        }
+        // Keys typed meanwhile are taken as they come: Ctrl+C ends the game
+        // at once and the held set sees every arrival at its time.
+        if (fill(static_cast<int>(left / 1000000LL))) {
+            std::vector<InputEvent> events;
+            take(events, false);
+            feed(events);
+        }
+    }
+}
+
+void PosixConsole::notice_box(std::string_view text, std::string_view caption) {
+    std::string out = writer_.present();
+    out += writer_.notice_box(text, caption);
+    send(out);
+    // Closed like a message box's only button: Enter, Space or Escape.
+    for (bool closed = false; !closed;) {
+        for (const InputEvent& e : wait_press()) {
+            if (!HeldKeys::ends_wait(e)) continue;
+            if (e.vk == vk_return || e.vk == vk_space || e.vk == vk_escape) closed = true;
+        }
+    }
+    if (!kitty_) held_.begin_wait();  // the box swallowed its key
+    present();  // the screen as it was
+}
+
+void PosixConsole::enter_line_mode() {
+    if (line_mode_) return;
+    std::string out;
+    if (kitty_) {
+        // Let the keys still down be released while their codes can be
+        // read, or their release would land in the typed line.
+        long long end = now_ms() + release_grace_ms;
+        for (;;) {
+            std::vector<InputEvent> events;
+            drain(events);
+            feed(events);
+            bool down = false;
+            for (int vk = 1; vk < 256; ++vk)
+                if (vk != vk_control && held_.held(vk, now_ms())) down = true;
+            long long left = end - now_ms();
+            if (!down || left <= 0) break;
+            fill(static_cast<int>(left));
+        }
+    }
+    {
+        SignalBlock block;
+        if (kitty_) {
+            raw_write(kitty_pop);
+            g_active[step_kitty] = 0;
+        }
+        g_line_mode = 1;
+        tcsetattr(g_in, TCSANOW, &g_line);
+    }
+    in_.clear();
+    partial_since_ = -1;
+    line_mode_ = true;
+    send(writer_.present_for_input());
+}
+
+void PosixConsole::leave_line_mode() {
+    if (!line_mode_) return;
+    {
+        SignalBlock block;
+        g_line_mode = 0;
+        tcsetattr(g_in, TCSANOW, &g_raw);
+        if (kitty_) {
+            raw_write(kitty_push);
+            g_active[step_kitty] = 1;
+        }
+    }
+    line_mode_ = false;
+    held_.release_all();
+}
+
+bool PosixConsole::next_line(std::string& line) {
+    enter_line_mode();
+    std::string raw;
+    for (;;) {
+        size_t p = line_bytes_.find_first_of("\r\n");
+        if (p != std::string::npos) {
+            raw = line_bytes_.substr(0, p);
+            size_t skip = p + 1;
+            if (line_bytes_[p] == '\r' && skip < line_bytes_.size() && line_bytes_[skip] == '\n') ++skip;
+            line_bytes_.erase(0, skip);
+            break;
+        }
+        struct pollfd pfd = {g_in, POLLIN, 0};
+        int r = poll(&pfd, 1, -1);
+        if (r < 0) {
+            if (errno == EINTR) {
+                service();
+                continue;
+            }
+            return false;
+        }
+        char buf[512];
+        ssize_t n = ::read(g_in, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            // End of input: a last line without its line break still counts.
+            if (line_bytes_.empty()) return false;
+            raw.swap(line_bytes_);
+            break;
+        }
+        line_bytes_.append(buf, static_cast<size_t>(n));
+    }
+    // Escape sequences that slipped into the line (a key code sent just
+    // before the switch) are not part of what the player typed.
+    std::string clean;
+    for (size_t i = 0; i < raw.size();) {
+        if (raw[i] == '\x1b') {
+            Decoded d = decode_input(std::string_view(raw).substr(i), true);
+            i += d.length;
+        } else {
+            clean += raw[i++];
+        }
+    }
+    line = writer_.encoding() == TerminalEncoding::gbk ? gbk_to_utf8(clean) : clean;
+    writer_.note_echo(line);
+    return true;
+}
+
+// Runs a read of LineInput; a line is read from the terminal (in line mode,
+// with the prompt shown only once the terminal echoes) when the rest of the
+// last one does not serve.
+template <class F>
+auto PosixConsole::with_line_input(F f) {
+    auto result = f();
+    leave_line_mode();
+    present();
+    return result;
+}
+
+std::string PosixConsole::read_token() {
+    std::optional<std::string> token = with_line_input([&] { return line_input_.token(); });
+    if (!token) quit(0);  // end of input: the player has gone
+    return *token;
+}
+
+std::optional<long long> PosixConsole::read_int() {
+    LineInput::Int n = with_line_input([&] { return line_input_.integer(); });
+    if (n.eof) quit(0);
+    return n.value;
+}
+
+void PosixConsole::quit(int status) {
+    send(writer_.present());
+    restore_terminal();
+    // A failure message stays readable on the normal screen.
+    if (status != 0 && status != 130) send(writer_.plain_text());
+    std::exit(status);
+}
+
+}  // namespace
+
+std::unique_ptr<Console> make_system_console(const Settings& settings) {
+    if (g_exists) {
+        std::fputs("bgz: the terminal is already in use\n", stderr);
+        return nullptr;
+    }
+    TerminalEncoding encoding = settings.encoding == OutputEncoding::gbk    ? TerminalEncoding::gbk
+                                : settings.encoding == OutputEncoding::utf8 ? TerminalEncoding::utf8
+                                                                            : locale_encoding();
+    auto console = std::make_unique<PosixConsole>(encoding, settings.fetch_timeout_s);
+    g_exists = true;
+    std::string error;
+    if (!console->start(error)) {
+        std::fprintf(stderr, "bgz: %s\n", error.c_str());
+        return nullptr;
+    }
+    return console;
+}
+
+}  // namespace bgz

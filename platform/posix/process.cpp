@@ -1,0 +1,160 @@
+// Child processes, spawned with an argument vector (posix_spawnp), never
+// through a shell.
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace bgz {
+
+namespace {
+
+long long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Spawn attributes: the child starts with the default signal actions and
+// no blocked signals, whatever the game has installed.
+struct SpawnAttr {
+    posix_spawnattr_t attr;
+    explicit SpawnAttr(bool own_session) {
+        posix_spawnattr_init(&attr);
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attr, &all);
+        posix_spawnattr_setsigmask(&attr, &none);
+        short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        if (own_session) {
+            // Away from the game's terminal: closing it does not end the
+            // browser, and the browser cannot read the game's keys.
+#ifdef POSIX_SPAWN_SETSID
+            flags |= POSIX_SPAWN_SETSID;
+#else
+            flags |= POSIX_SPAWN_SETPGROUP;
+            posix_spawnattr_setpgroup(&attr, 0);
+#endif
+        }
+        posix_spawnattr_setflags(&attr, flags);
+    }
+    ~SpawnAttr() { posix_spawnattr_destroy(&attr); }
+};
+
+struct FileActions {
+    posix_spawn_file_actions_t fa;
+    FileActions() { posix_spawn_file_actions_init(&fa); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&fa); }
+};
+
+pid_t spawn(const std::vector<std::string>& args, FileActions& fa, SpawnAttr& sa) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &fa.fa, &sa.attr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+int wait_child(pid_t pid, int options, int& status) {
+    for (;;) {
+        pid_t r = waitpid(pid, &status, options);
+        if (r < 0 && errno == EINTR) continue;
+        return static_cast<int>(r);
+    }
+}
+
+}  // namespace
+
+bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
+    int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) return false;
+    // The child holds the write end of this pipe until it ends, so a poll on
+    // the read end waits for its end without a polling loop.
+    int gone[2];
+    if (pipe(gone) != 0) {
+        close(out);
+        return false;
+    }
+    fcntl(gone[0], F_SETFD, FD_CLOEXEC);
+    FileActions fa;
+    posix_spawn_file_actions_addopen(&fa.fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa.fa, out, 1);
+    posix_spawn_file_actions_addopen(&fa.fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&fa.fa, gone[0]);
+    SpawnAttr sa(false);
+    std::string limit = std::to_string(timeout_s > 0 ? timeout_s : 1);
+    pid_t pid = spawn({"curl", "-s", "--max-time", limit, "--url", url}, fa, sa);
+    close(out);
+    close(gone[1]);
+    if (pid < 0) {
+        close(gone[0]);
+        return false;
+    }
+    long long deadline = now_ms() + static_cast<long long>(timeout_s) * 1000;
+    bool ended = false;
+    while (!ended) {
+        long long left = deadline - now_ms();
+        if (left <= 0) break;
+        struct pollfd p = {gone[0], POLLIN, 0};
+        int r = poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) break;
+        char c;
+        if (r > 0 && read(gone[0], &c, 1) <= 0) ended = true;  // the write end is closed
+    }
+    close(gone[0]);
+    int status = 0;
+    if (!ended) {
+        // Still running at the limit: stopped, so that a dead network
+        // cannot hang the game.
+        kill(pid, SIGKILL);
+        wait_child(pid, 0, status);
+        return false;
+    }
+    wait_child(pid, 0, status);  // it is ending: no wait to speak of
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void run_open_url(const std::string& url) {
+    FileActions fa;
+    posix_spawn_file_actions_addopen(&fa.fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa.fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa.fa, 2, "/dev/null", O_WRONLY, 0);
+    SpawnAttr sa(true);
+#ifdef __APPLE__
+    const char* opener = "open";
+#else
+    const char* opener = "xdg-open";
+#endif
+    pid_t pid = spawn({opener, url}, fa, sa);
+    if (pid < 0) return;
+    // Reaped by a thread of its own, which takes no signals (they belong to
+    // the game's thread), so the game never waits for the browser.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+        std::thread([pid] {
+            int status;
+            wait_child(pid, 0, status);
+        }).detach();
+    } catch (...) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace bgz

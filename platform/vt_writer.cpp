@@ -1,0 +1,327 @@
+#include "platform/vt_writer.h"
+
+#include <algorithm>
+
+#include "platform/encoding.h"
+
+namespace bgz {
+
+namespace {
+
+constexpr const char* sync_begin = "\x1b[?2026h";
+constexpr const char* sync_end = "\x1b[?2026l";
+constexpr const char* erase_line = "\x1b[K";
+constexpr const char* erase_below = "\x1b[J";
+constexpr const char* cursor_home = "\x1b[H";
+constexpr int hint_colour = 14;  // yellow
+
+// Calls f for each glyph: one well-formed UTF-8 sequence, or a single byte
+// where the text is malformed.
+template <class F>
+void for_each_glyph(std::string_view s, F f) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(s[i])));
+        if (i + n > s.size()) n = 1;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
+        f(s.substr(i, n));
+        i += n;
+    }
+}
+
+char32_t decode_utf8(std::string_view g) {
+    auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(g[i])); };
+    switch (g.size()) {
+    case 1: return b(0);
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    default: return 0xFFFD;
+    }
+}
+
+bool is_wide(char32_t c) {
+    // East Asian Wide and Fullwidth blocks, as terminals' wcwidth has them.
+    static const char32_t ranges[][2] = {
+        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+        {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+        {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+    };
+    for (const auto& r : ranges)
+        if (c >= r[0] && c <= r[1]) return true;
+    return false;
+}
+
+bool is_control(std::string_view glyph) {
+    unsigned char b = static_cast<unsigned char>(glyph[0]);
+    return b < 0x20 || b == 0x7F;
+}
+
+// SGR foreground of a console attribute: the console's bit 0 is blue and
+// bit 2 red, ANSI has them the other way round; intensity is 90..97.
+int sgr_foreground(int attr) {
+    int ansi = ((attr & 1) << 2) | (attr & 2) | ((attr & 4) >> 2);
+    return ((attr & 8) ? 90 : 30) + ansi;
+}
+
+}  // namespace
+
+int utf8_terminal_width(std::string_view glyph) {
+    if (glyph.empty()) return 0;
+    if (static_cast<unsigned char>(glyph[0]) < 0x80) return is_control(glyph) ? 0 : 1;
+    return is_wide(decode_utf8(glyph)) ? 2 : 1;
+}
+
+void VtWriter::Measure::add(int width) {
+    col += width;
+    max_col = std::max(max_col, col);
+    ends_with_newline = false;
+}
+
+void VtWriter::Measure::newline() {
+    ++newlines;
+    col = 0;
+    ends_with_newline = true;
+}
+
+void VtWriter::set_size(int cols, int rows) {
+    if (cols == cols_ && rows == rows_) return;
+    cols_ = cols;
+    rows_ = rows;
+    redraw_ = true;
+}
+
+void VtWriter::append(std::vector<Run>& runs, int colour, std::string_view text) {
+    if (text.empty()) return;
+    if (!runs.empty() && runs.back().colour == colour)
+        runs.back().text += text;
+    else
+        runs.push_back(Run{colour, std::string(text)});
+}
+
+void VtWriter::Measure::add_text(std::string_view utf8) {
+    for_each_glyph(utf8, [&](std::string_view g) {
+        if (g == "\n")
+            newline();
+        else if (!is_control(g))
+            add(gbk_width(g));
+    });
+}
+
+void VtWriter::write(std::string_view utf8) {
+    append(pending_, colour_, utf8);
+    measure_.add_text(utf8);
+}
+
+void VtWriter::set_colour(int attr) { colour_ = attr & 15; }
+
+void VtWriter::clear() {
+    pending_.clear();
+    clear_pending_ = true;
+    measure_ = Measure{};
+}
+
+void VtWriter::show_cursor(bool visible) { cursor_ = visible; }
+
+void VtWriter::invalidate() {
+    redraw_ = true;
+    term_colour_ = -1;
+    term_cursor_ = -1;
+}
+
+void VtWriter::emit_colour(int colour, std::string& out) {
+    if (colour == term_colour_) return;
+    out += term_colour_ < 0 ? "\x1b[0;" : "\x1b[";
+    out += std::to_string(sgr_foreground(colour));
+    out += term_colour_ < 0 ? ";40m" : "m";
+    term_colour_ = colour;
+}
+
+std::string VtWriter::encode_plain(std::string_view glyph) {
+    if (encoding_ == TerminalEncoding::gbk) return utf8_to_gbk(glyph);
+    // A UTF-8 terminal gets the glyph itself, padded to its GBK width where
+    // it draws the glyph narrower than a GBK console does.
+    std::string out;
+    int width;
+    if (glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) >= 0x80) {
+        out = "?";  // a malformed byte
+        width = 1;
+    } else {
+        out = std::string(glyph);
+        width = utf8_terminal_width(glyph);
+    }
+    out.append(static_cast<size_t>(std::max(0, gbk_width(glyph) - width)), ' ');
+    return out;
+}
+
+const std::string& VtWriter::encode(std::string_view glyph) {
+    auto it = glyph_cache_.find(std::string(glyph));
+    if (it != glyph_cache_.end()) return it->second;
+    if (glyph_cache_.size() > 4096) glyph_cache_.clear();
+    return glyph_cache_.emplace(std::string(glyph), encode_plain(glyph)).first->second;
+}
+
+void VtWriter::render_glyph(std::string_view glyph, int colour, std::string& out) {
+    if (glyph == "\n") {
+        if (newline_held_) out += '\n';
+        // A row as wide as the window leaves the cursor on its last cell,
+        // which an erase would blank.
+        if (dirty_ && !(cols_ > 0 && col_ >= cols_)) out += erase_line;
+        newline_held_ = true;
+        col_ = 0;
+        return;
+    }
+    if (is_control(glyph)) return;  // never let a control byte move the cursor
+    if (newline_held_) {
+        out += '\n';
+        newline_held_ = false;
+    }
+    if (glyph != " ") emit_colour(colour, out);  // a blank shows no colour
+    if (static_cast<unsigned char>(glyph[0]) < 0x80)
+        out += glyph[0];
+    else
+        out += encode(glyph);
+    col_ += gbk_width(glyph);
+}
+
+void VtWriter::render(const std::vector<Run>& runs, std::string& out) {
+    for (const Run& r : runs)
+        for_each_glyph(r.text, [&](std::string_view g) { render_glyph(g, r.colour, out); });
+}
+
+bool VtWriter::fits() const {
+    return (cols_ <= 0 || measure_.max_col <= cols_) && (rows_ <= 0 || measure_.rows() <= rows_);
+}
+
+std::string VtWriter::too_small_hint(int cols, int rows) {
+    return "窗口太小了,请把窗口调大到至少" + std::to_string(cols) + "列×" + std::to_string(rows) + "行";
+}
+
+std::string VtWriter::present_impl(bool for_input) {
+    std::string out;
+    bool new_frame = clear_pending_ || redraw_;
+    if (clear_pending_) frame_.clear();
+    clear_pending_ = false;
+    redraw_ = false;
+    std::vector<Run> fresh;
+    fresh.swap(pending_);
+
+    if (!fits()) {
+        for (const Run& r : fresh) append(frame_, r.colour, r.text);
+        if (new_frame || !hint_shown_) {
+            out += cursor_home;
+            emit_colour(hint_colour, out);
+            for_each_glyph(too_small_hint(std::max(min_window_cols, measure_.max_col),
+                                          std::max(min_window_rows, measure_.rows())),
+                           [&](std::string_view g) { out += encode(g); });
+            out += erase_below;
+            hint_shown_ = true;
+            new_frame = true;
+            col_ = 0;
+            newline_held_ = false;
+            dirty_ = false;
+        }
+    } else {
+        if (hint_shown_) new_frame = true;
+        hint_shown_ = false;
+        if (new_frame) {
+            out += cursor_home;
+            col_ = 0;
+            newline_held_ = false;
+            dirty_ = true;
+            render(frame_, out);
+        }
+        render(fresh, out);
+        for (const Run& r : fresh) append(frame_, r.colour, r.text);
+        if (for_input) {
+            if (newline_held_) out += '\n';
+            newline_held_ = false;
+            col_ = 0;
+            emit_colour(colour_, out);
+        }
+        if (dirty_) out += erase_below;
+        dirty_ = false;
+    }
+
+    int want = cursor_ ? 1 : 0;
+    if (term_cursor_ != want) {
+        out += cursor_ ? "\x1b[?25h" : "\x1b[?25l";
+        term_cursor_ = want;
+    }
+    if (new_frame && !out.empty()) out = sync_begin + out + sync_end;
+    return out;
+}
+
+std::string VtWriter::present() { return present_impl(false); }
+
+std::string VtWriter::present_for_input() { return present_impl(true); }
+
+void VtWriter::note_echo(std::string_view utf8_line) {
+    std::string line(utf8_line);
+    line += '\n';
+    append(frame_, colour_, line);
+    measure_.add_text(line);
+    col_ = 0;
+    newline_held_ = false;
+}
+
+std::string VtWriter::plain_text() const {
+    std::string out;
+    auto add = [&](const std::vector<Run>& runs) {
+        for (const Run& r : runs)
+            for_each_glyph(r.text, [&](std::string_view g) {
+                if (g == "\n")
+                    out += '\n';
+                else if (!is_control(g))
+                    out += const_cast<VtWriter*>(this)->encode(g);
+            });
+    };
+    if (!clear_pending_) add(frame_);
+    add(pending_);
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+
+std::string VtWriter::notice_box(std::string_view text, std::string_view caption) {
+    auto width_of = [](std::string_view s) {
+        int w = 0;
+        for_each_glyph(s, [&](std::string_view g) { w += is_control(g) ? 0 : gbk_width(g); });
+        return w;
+    };
+    auto enc = [&](std::string_view s) {
+        std::string e;
+        for_each_glyph(s, [&](std::string_view g) {
+            if (!is_control(g)) e += encode(g);
+        });
+        return e;
+    };
+    const std::string_view button = "[确定]";
+    int inner = std::max({width_of(text), width_of(caption), width_of(button)});
+    int w = inner + 4;
+    int cols = cols_ > 0 ? cols_ : 80, rows = rows_ > 0 ? rows_ : 24;
+    const int height = 6;
+    int left = std::max(1, (cols - w) / 2 + 1);
+    int top = std::max(1, (rows - height) / 2 + 1);
+
+    const std::string title_sgr = "\x1b[0;97;44m", body_sgr = "\x1b[0;30;47m";
+    std::string out = sync_begin;
+    auto row = [&](int i, const std::string& content) {
+        out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(left) + "H" + content;
+    };
+    auto pad = [](int n) { return std::string(static_cast<size_t>(std::max(0, n)), ' '); };
+    row(0, title_sgr + " " + enc(caption) + pad(w - 1 - width_of(caption)));
+    row(1, body_sgr + pad(w));
+    row(2, body_sgr + pad(2) + enc(text) + pad(w - 2 - width_of(text)));
+    row(3, body_sgr + pad(w));
+    int bl = (w - width_of(button)) / 2;
+    row(4, body_sgr + pad(bl) + title_sgr + enc(button) + body_sgr + pad(w - bl - width_of(button)));
+    row(5, body_sgr + pad(w));
+    out += "\x1b[0;40m";
+    out += sync_end;
+    term_colour_ = -1;
+    redraw_ = true;
+    return out;
+}
+
+}  // namespace bgz

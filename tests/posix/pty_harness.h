@@ -1,0 +1,301 @@
+// Runs the real game binary in a pseudo-terminal, as a player's terminal
+// would: keys in, output bytes back, the terminal's replies to the game's
+// start-up queries, and the terminal settings before and after.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#ifdef __APPLE__
+#include <util.h>
+#else
+#include <pty.h>
+#endif
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bgz::pty {
+
+// How the simulated terminal answers the queries "CSI ? u" (keyboard
+// protocol flags) and "CSI c" (device attributes).
+enum class Replies {
+    none,    // answers neither (a terminal that ignores both)
+    da_only, // answers the device attributes only, as xterm or tmux do
+    kitty,   // a kitty-protocol terminal: flags first, then the attributes
+};
+
+inline long long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// True when two terminal settings are the same (what `stty -g` compares).
+inline bool same_termios(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+struct Options {
+    std::vector<std::string> args;  // after the program name
+    std::vector<std::string> env;   // NAME=VALUE added to a minimal environment
+    Replies replies = Replies::da_only;
+    int cols = 100, rows = 40;
+    // Run the game as a shell runs a job: in its own foreground process
+    // group under a session leader that stays (so SIGTSTP can stop it).
+    // wait_exit() then reports the leader's exit: the game's exit status,
+    // or 128 + the signal that ended it.
+    bool as_job = false;
+};
+
+class Game {
+public:
+    explicit Game(const Options& options = Options{}) : replies_(options.replies) {
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("bgz-pty-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir_);
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(options.cols);
+        ws.ws_row = static_cast<unsigned short>(options.rows);
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
+        fcntl(slave_, F_SETFD, FD_CLOEXEC);
+        tcgetattr(slave_, &before_);
+
+        std::vector<std::string> args = {BGZ_BINARY};
+        args.insert(args.end(), options.args.begin(), options.args.end());
+        std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                                        "HOME=" + dir_.string()};
+        env.insert(env.end(), options.env.begin(), options.env.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string dir = dir_.string();
+
+        int pids[2] = {-1, -1};
+        if (options.as_job && pipe(pids) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            if (options.as_job) {
+                pid_t game = fork();
+                if (game == 0) {
+                    setpgid(0, 0);
+                    signal(SIGTTOU, SIG_IGN);
+                    tcsetpgrp(slave_, getpid());
+                    signal(SIGTTOU, SIG_DFL);
+                    exec_game(argv, envp, dir);
+                }
+                setpgid(game, game);
+                ::write(pids[1], &game, sizeof game);
+                for (;;) {
+                    int st;
+                    if (waitpid(game, &st, WUNTRACED) < 0) _exit(125);
+                    if (WIFEXITED(st)) _exit(WEXITSTATUS(st));
+                    if (WIFSIGNALED(st)) _exit(128 + WTERMSIG(st));
+                }
+            }
+            exec_game(argv, envp, dir);
+        }
+        pid_ = child_;
+        if (options.as_job) {
+            close(pids[1]);
+            if (::read(pids[0], &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
+            close(pids[0]);
+        }
+    }
+
+    ~Game() {
+        if (child_ > 0 && !status_) {
+            if (pid_ > 0) kill(pid_, SIGKILL);
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    const std::filesystem::path& dir() const { return dir_; }
+
+    // Everything the game has written so far.
+    const std::string& output() const { return out_; }
+    // The output from a position on (positions are offsets into output()).
+    std::string since(size_t pos) const { return pos < out_.size() ? out_.substr(pos) : std::string(); }
+
+    void send(const std::string& bytes) {
+        const char* p = bytes.data();
+        size_t n = bytes.size();
+        while (n > 0) {
+            ssize_t r = ::write(master_, p, n);
+            if (r <= 0) return;
+            p += r;
+            n -= static_cast<size_t>(r);
+        }
+    }
+
+    // Reads until the output from position from on holds needle, or until
+    // timeout_ms has passed (a bound against hanging, not a measurement).
+    bool read_until(const std::string& needle, size_t from = 0, int timeout_ms = 10000) {
+        long long end = now_ms() + timeout_ms;
+        for (;;) {
+            if (out_.find(needle, from) != std::string::npos) return true;
+            long long left = end - now_ms();
+            if (left <= 0 || !read_some(static_cast<int>(left))) return out_.find(needle, from) != std::string::npos;
+        }
+    }
+
+    // Reads whatever comes within ms.
+    void read_for(int ms) {
+        long long end = now_ms() + ms;
+        for (long long left; (left = end - now_ms()) > 0;)
+            if (!read_some(static_cast<int>(left))) break;
+    }
+
+    // The bytes after the first occurrence of marker, up to n bytes.
+    std::string after(const std::string& marker, size_t n) const {
+        size_t p = out_.find(marker);
+        if (p == std::string::npos) return "";
+        return out_.substr(p + marker.size(), n);
+    }
+
+    // Waits for the game to end, reading its output meanwhile; the wait
+    // status (of the session leader for a job), or nothing if it is still
+    // running after timeout_ms.
+    std::optional<int> wait_exit(int timeout_ms = 10000) {
+        long long end = now_ms() + timeout_ms;
+        while (!status_) {
+            int st;
+            pid_t r = waitpid(child_, &st, WNOHANG);
+            if (r == child_) {
+                status_ = st;
+                break;
+            }
+            long long left = end - now_ms();
+            if (left <= 0) break;
+            read_some(static_cast<int>(left < 20 ? left : 20));
+        }
+        read_for(50);  // what was written just before the end
+        return status_;
+    }
+
+    void resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);  // the game gets SIGWINCH
+    }
+
+    // Closes the terminal as a closed window does.
+    void hang_up() {
+        close(master_);
+        master_ = -1;
+        close(slave_);
+        slave_ = -1;
+    }
+
+    // The terminal settings when the game was started, and now.
+    const termios& termios_before() const { return before_; }
+    termios termios_now() const {
+        termios t{};
+        tcgetattr(slave_, &t);
+        return t;
+    }
+
+    std::string read_file(const std::string& name) const {
+        std::ifstream f(dir_ / name, std::ios::binary);
+        if (!f) return "<missing>";
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+private:
+    [[noreturn]] void exec_game(std::vector<char*>& argv, std::vector<char*>& envp, const std::string& dir) {
+        dup2(slave_, 0);
+        dup2(slave_, 1);
+        dup2(slave_, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+
+    // One read with a time limit; false on timeout or when the terminal has
+    // nothing more to give.
+    bool read_some(int timeout_ms) {
+        if (master_ < 0) return false;
+        pollfd p = {master_, POLLIN, 0};
+        int r = poll(&p, 1, timeout_ms);
+        if (r <= 0) return false;
+        char buf[4096];
+        ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0) return false;
+        out_.append(buf, static_cast<size_t>(n));
+        answer_queries();
+        return true;
+    }
+
+    void answer_queries() {
+        for (;;) {
+            size_t q = out_.find("\x1b[?u", scanned_);
+            size_t d = out_.find("\x1b[c", scanned_);
+            size_t first = std::min(q, d);
+            if (first == std::string::npos) break;
+            if (first == q) {
+                if (replies_ == Replies::kitty) send("\x1b[?0u");
+                scanned_ = q + 4;
+            } else {
+                if (replies_ != Replies::none) send("\x1b[?62;22c");
+                scanned_ = d + 3;
+            }
+        }
+    }
+
+    Replies replies_;
+    std::filesystem::path dir_;
+    int master_ = -1, slave_ = -1;
+    pid_t child_ = -1;  // our child: the game, or the session leader of a job
+    pid_t pid_ = -1;    // the game
+    termios before_{};
+    std::string out_;
+    size_t scanned_ = 0;
+    std::optional<int> status_;
+};
+
+// Kitty keyboard protocol key events (flags 11), as such a terminal sends
+// them: code is the key's Unicode code point ('w' 119), 57442 left Ctrl.
+inline std::string kitty_press(int code, int mods = 0) {
+    return "\x1b[" + std::to_string(code) + (mods ? ";" + std::to_string(mods + 1) : "") + "u";
+}
+inline std::string kitty_repeat(int code, int mods = 0) {
+    return "\x1b[" + std::to_string(code) + ";" + std::to_string(mods + 1) + ":2u";
+}
+inline std::string kitty_release(int code, int mods = 0) {
+    return "\x1b[" + std::to_string(code) + ";" + std::to_string(mods + 1) + ":3u";
+}
+
+}  // namespace bgz::pty

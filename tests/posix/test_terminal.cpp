@@ -1,0 +1,244 @@
+// The real game in a pseudo-terminal: start-up, the login, the main menu,
+// the keyboard protocol, and the terminal given back on every way out.
+#include <gtest/gtest.h>
+
+#include "tests/posix/pty_harness.h"
+
+namespace bgz::pty {
+namespace {
+
+const std::string new_code_label = "初始存档码:";
+const std::string network_question = "是否允许游戏访问您的网络?(0否/1是)";
+const std::string main_menu_title = "请选择想要游玩的章节:";
+const std::string alt_screen_off = "\x1b[?1049l";
+const std::string show_cursor = "\x1b[?25h";
+const std::string kitty_push = "\x1b[>11u";
+const std::string kitty_pop = "\x1b[<u";
+
+Options utf8(Replies replies = Replies::da_only, int cols = 100, int rows = 40) {
+    Options o;
+    o.args = {"--encoding", "utf-8"};
+    o.replies = replies;
+    o.cols = cols;
+    o.rows = rows;
+    return o;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Logs in with the code of a new game, declines the network, and waits for
+// the main menu. Returns the code.
+std::string log_in(Game& g) {
+    EXPECT_TRUE(g.read_until(new_code_label)) << g.output();
+    g.read_until("\x1b[K", g.output().find(new_code_label));  // the whole line
+    std::string code = g.after(new_code_label, 5);
+    EXPECT_EQ(code.size(), 5u);
+    g.send(code + "\r");
+    EXPECT_TRUE(g.read_until(network_question)) << g.output();
+    size_t mark = g.output().size();
+    g.send("0\r");
+    EXPECT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
+    return code;
+}
+
+// The terminal as the game found it: settings, normal screen, cursor shown.
+void expect_restored(const Game& g) {
+    EXPECT_TRUE(same_termios(g.termios_before(), g.termios_now()));
+    EXPECT_TRUE(ends_with(g.output(), alt_screen_off)) << g.since(g.output().size() > 80 ? g.output().size() - 80 : 0);
+    size_t last_show = g.output().rfind(show_cursor);
+    size_t last_hide = g.output().rfind("\x1b[?25l");
+    EXPECT_NE(last_show, std::string::npos);
+    if (last_hide != std::string::npos) {
+        EXPECT_GT(last_show, last_hide);
+    }
+}
+
+TEST(Terminal, NewGameSavesWithKeyZeroAndCtrlCGivesTheTerminalBack) {
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    std::string code = log_in(g);
+    size_t mark = g.output().size();
+    g.send("0");
+    EXPECT_TRUE(g.read_until("修改已生效:" + code, mark)) << g.since(mark);
+    EXPECT_EQ(g.read_file("userdata.txt"), code);
+    g.send("\x03");
+    std::optional<int> st = g.wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(WIFEXITED(*st));
+    EXPECT_EQ(WEXITSTATUS(*st), 130);
+    expect_restored(g);
+}
+
+TEST(Terminal, SignalsThatEndTheGameGiveTheTerminalBack) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        Game g(utf8(Replies::kitty));
+        ASSERT_TRUE(g.started());
+        log_in(g);
+        kill(g.pid(), sig);
+        std::optional<int> st = g.wait_exit();
+        ASSERT_TRUE(st.has_value()) << sig;
+        EXPECT_TRUE(WIFSIGNALED(*st)) << sig;
+        if (WIFSIGNALED(*st)) {
+            EXPECT_EQ(WTERMSIG(*st), sig);
+        }
+        expect_restored(g);
+        // The keyboard protocol was popped before the alternate screen was left.
+        size_t pop = g.output().rfind(kitty_pop);
+        ASSERT_NE(pop, std::string::npos) << sig;
+        EXPECT_LT(pop, g.output().rfind(alt_screen_off));
+        EXPECT_GT(pop, g.output().rfind(kitty_push));
+    }
+}
+
+TEST(Terminal, KittyTerminalGetsTheProtocolAndItsKeysWork) {
+    Game g(utf8(Replies::kitty));
+    ASSERT_TRUE(g.started());
+    ASSERT_TRUE(g.read_until(kitty_push)) << g.output();
+    EXPECT_LT(g.output().find("\x1b[?u"), g.output().find(kitty_push));
+    // Line input runs with the protocol popped, so typed text arrives as text.
+    std::string code = log_in(g);
+    size_t prompt = g.output().find(new_code_label);
+    EXPECT_NE(g.output().rfind(kitty_pop, prompt), std::string::npos);
+    EXPECT_GT(g.output().rfind(kitty_push), g.output().find(network_question));
+
+    size_t mark = g.output().size();
+    g.send(kitty_press('0') + kitty_release('0'));
+    EXPECT_TRUE(g.read_until("修改已生效:" + code, mark)) << g.since(mark);
+    EXPECT_EQ(g.read_file("userdata.txt"), code);
+    // A release alone ends no wait; Ctrl+C as the protocol sends it quits.
+    g.send(kitty_release('1'));
+    g.send(kitty_press(57442) + kitty_press('c', 4));
+    std::optional<int> st = g.wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == 130);
+    expect_restored(g);
+    EXPECT_LT(g.output().rfind(kitty_push), g.output().rfind(kitty_pop));
+}
+
+TEST(Terminal, TerminalsWithoutTheProtocolStartWithoutIt) {
+    for (Replies r : {Replies::da_only, Replies::none}) {
+        Game g(utf8(r));
+        ASSERT_TRUE(g.started());
+        // A terminal that answers nothing costs the detection's short bound.
+        ASSERT_TRUE(g.read_until(new_code_label, 0, 3000)) << g.output();
+        EXPECT_EQ(g.output().find(kitty_push), std::string::npos);
+        log_in(g);
+        g.send("\x03");
+        std::optional<int> st = g.wait_exit();
+        ASSERT_TRUE(st.has_value());
+        expect_restored(g);
+        EXPECT_EQ(g.output().find(kitty_pop), std::string::npos);
+    }
+}
+
+TEST(Terminal, SuspendGivesTheTerminalBackAndContinueRedraws) {
+    Options o = utf8(Replies::kitty);
+    o.as_job = true;
+    Game g(o);
+    ASSERT_TRUE(g.started());
+    log_in(g);
+    termios in_game = g.termios_now();
+    EXPECT_FALSE(same_termios(in_game, g.termios_before()));
+    size_t mark = g.output().size();
+    kill(g.pid(), SIGTSTP);
+    ASSERT_TRUE(g.read_until(alt_screen_off, mark)) << g.since(mark);
+    g.read_for(100);
+    EXPECT_TRUE(same_termios(g.termios_now(), g.termios_before()));
+    EXPECT_NE(g.since(mark).find(kitty_pop), std::string::npos);
+    mark = g.output().size();
+    kill(g.pid(), SIGCONT);
+    ASSERT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
+    std::string back = g.since(mark);
+    EXPECT_EQ(back.find("\x1b[?1049h"), 0u);
+    EXPECT_LT(back.find(kitty_push), back.find(main_menu_title));
+    EXPECT_TRUE(same_termios(g.termios_now(), in_game));
+    // The game goes on: key 0 saves, Ctrl+C ends it.
+    mark = g.output().size();
+    g.send(kitty_press('0'));
+    EXPECT_TRUE(g.read_until("修改已生效", mark)) << g.since(mark);
+    g.send(kitty_press('c', 4));
+    std::optional<int> st = g.wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == 130);
+    expect_restored(g);
+}
+
+TEST(Terminal, NoticeBoxWaitsForItsButtonAndTheScreenComesBack) {
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    log_in(g);
+    size_t mark = g.output().size();
+    g.send("\x05");  // Ctrl+E: the console settings
+    ASSERT_TRUE(g.read_until("控制台(第1页)", mark));
+    mark = g.output().size();
+    g.send("4");  // the nightmare mode: not available yet
+    ASSERT_TRUE(g.read_until("[确定]", mark)) << g.since(mark);
+    EXPECT_NE(g.since(mark).find("该功能暂未实现,敬请期待!"), std::string::npos);
+    mark = g.output().size();
+    g.send("x\r");  // only Enter, Space or Escape close it
+    ASSERT_TRUE(g.read_until("控制台(第1页)", mark)) << g.since(mark);
+    g.send("\x03");
+    ASSERT_TRUE(g.wait_exit().has_value());
+    expect_restored(g);
+}
+
+TEST(Terminal, ErrorInTheSaveCodeEndsWithStatusOneAndTheMessageStays) {
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    ASSERT_TRUE(g.read_until(new_code_label));
+    g.read_for(50);
+    g.send("0h000\r");  // progress 'h': error 0x01
+    std::optional<int> st = g.wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == 1);
+    EXPECT_TRUE(same_termios(g.termios_before(), g.termios_now()));
+    // Left on the normal screen, where the player can read it.
+    size_t left = g.output().rfind(alt_screen_off);
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_NE(g.output().find("读入存档码错误,代码:0x01", left), std::string::npos) << g.since(left);
+}
+
+TEST(Terminal, GbkEncodingSendsGbkBytes) {
+    Options o;
+    o.args = {"--encoding", "gbk"};
+    Game g(o);
+    ASSERT_TRUE(g.started());
+    // "初始存档码:" in GBK.
+    ASSERT_TRUE(g.read_until("\xB3\xF5\xCA\xBC\xB4\xE6\xB5\xB5\xC2\xEB:")) << g.output();
+    EXPECT_EQ(g.output().find(new_code_label), std::string::npos);
+}
+
+TEST(Terminal, SmallWindowShowsAHintUntilItIsMadeLarger) {
+    Game g(utf8(Replies::da_only, 30, 10));
+    ASSERT_TRUE(g.started());
+    ASSERT_TRUE(g.read_until("窗口太小了")) << g.output();
+    EXPECT_EQ(g.output().find(new_code_label), std::string::npos);
+    size_t mark = g.output().size();
+    g.resize(100, 40);
+    EXPECT_TRUE(g.read_until(new_code_label, mark)) << g.since(mark);
+}
+
+TEST(Terminal, ClosedTerminalEndsTheGame) {
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    log_in(g);
+    g.hang_up();
+    EXPECT_TRUE(g.wait_exit().has_value());
+}
+
+TEST(Terminal, EndOfInputAtTheLoginEndsTheGame) {
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    ASSERT_TRUE(g.read_until(new_code_label));
+    g.read_for(100);
+    g.send("\x04");  // Ctrl+D on an empty line: the end of input
+    std::optional<int> st = g.wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == 0);
+    expect_restored(g);
+}
+
+}  // namespace
+}  // namespace bgz::pty

@@ -1,0 +1,230 @@
+#include "platform/vt_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/toolkit.h"
+#include "platform/encoding.h"
+
+namespace bgz {
+namespace {
+
+const std::string sync_on = "\x1b[?2026h", sync_off = "\x1b[?2026l";
+
+// A console over a writer, so that the toolkit draws on it.
+class WriterConsole : public Console {
+public:
+    explicit WriterConsole(TerminalEncoding e) : w(e) {}
+    VtWriter w;
+    void write(std::string_view t) override { w.write(t); }
+    void set_colour(int a) override { w.set_colour(a); }
+    void clear() override { w.clear(); }
+    void show_cursor(bool v) override { w.show_cursor(v); }
+    void present() override {}
+    void wait_key() override {}
+    bool held(int) override { return false; }
+    std::string read_token() override { return ""; }
+    std::optional<long long> read_int() override { return std::nullopt; }
+    void sleep_ms(int) override {}
+    void notice_box(std::string_view, std::string_view) override {}
+    void fetch(const std::string&, const std::string&) override {}
+    void open_url(const std::string&) override {}
+    [[noreturn]] void quit(int) override { throw 0; }
+};
+
+TEST(VtWriter, LogoLineIsByteExactInGbk) {
+    WriterConsole c(TerminalEncoding::gbk);
+    c.clear();
+    c.set_colour(12);
+    logo(c);
+    c.write("x");
+    EXPECT_EQ(c.w.present(),
+              sync_on + "\x1b[H"
+                        "\x1b[0;93;40m\xD0\xC2"  // yellow 新
+                        "\x1b[37m\xA1\xA4"       // plain white ·
+                        "\x1b[31m\xB1\xC4"       // dark red 蹦
+                        "\x1b[33m\xB1\xC4"       // dark yellow 蹦
+                        "\x1b[32m\xB9\xD6"       // dark green 怪
+                        "\x1b[34m\xBA\xD0"       // dark blue 盒
+                        "\x1b[35m\xD7\xD3"       // dark magenta 子
+                        "\x1b[K\n"
+                        "\x1b[37mx"              // reset to plain white
+                        "\x1b[J" + sync_off);
+}
+
+TEST(VtWriter, LogoInUtf8PadsTheMiddleDotToTwoColumns) {
+    WriterConsole c(TerminalEncoding::utf8);
+    c.clear();
+    logo(c);
+    std::string out = c.w.present();
+    EXPECT_NE(out.find("\x1b[37m· \x1b[31m蹦"), std::string::npos) << out;
+}
+
+TEST(VtWriter, ColoursMapToSgr) {
+    // Console bit 0 is blue and bit 2 red; ANSI has them swapped.
+    const std::pair<int, const char*> cases[] = {
+        {1, "34"}, {2, "32"}, {3, "36"}, {4, "31"},  {5, "35"},  {6, "33"},  {7, "37"}, {8, "90"},
+        {9, "94"}, {10, "92"}, {11, "96"}, {12, "91"}, {13, "95"}, {14, "93"}, {15, "97"}};
+    for (auto [attr, sgr] : cases) {
+        VtWriter w(TerminalEncoding::utf8);
+        w.set_colour(attr);
+        w.write("a");
+        EXPECT_EQ(w.present(), std::string("\x1b[0;") + sgr + ";40ma") << attr;
+    }
+}
+
+TEST(VtWriter, ColourIsSentOnlyWhenItChangesBeforeAVisibleGlyph) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_colour(10);
+    w.write("a");
+    w.set_colour(10);
+    w.write("b");
+    w.set_colour(12);
+    w.write("  ");  // blanks show no colour
+    w.set_colour(10);
+    w.write("c\n");
+    w.set_colour(4);
+    w.set_colour(7);
+    EXPECT_EQ(w.present(), "\x1b[0;92;40mab  c");
+    w.write("d");
+    EXPECT_EQ(w.present(), "\n\x1b[37md");
+    EXPECT_EQ(w.present(), "");  // nothing new
+}
+
+TEST(VtWriter, NewFrameOverwritesTheOldOneInSynchronizedOutput) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_size(80, 24);
+    w.write("old frame\nsecond\n");
+    w.present();
+    w.clear();
+    w.write("ab\n\ncd\n");
+    EXPECT_EQ(w.present(), sync_on + "\x1b[Hab\x1b[K\n\x1b[K\ncd\x1b[K\x1b[J" + sync_off);
+    // Text added to the frame shown is sent alone, after the held line break.
+    w.write("e");
+    EXPECT_EQ(w.present(), "\ne");
+    // Text written and cleared before a present never reaches the terminal.
+    w.write("lost");
+    w.clear();
+    w.write("f");
+    EXPECT_EQ(w.present(), sync_on + "\x1b[Hf\x1b[J" + sync_off);
+}
+
+TEST(VtWriter, FrameAsTallAsTheWindowDoesNotScrollIt) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_size(10, 3);
+    w.clear();
+    w.write("1\n2\n3\n");
+    std::string out = w.present();
+    EXPECT_EQ(out, sync_on + "\x1b[H\x1b[0;37;40m1\x1b[K\n2\x1b[K\n3\x1b[K\x1b[J" + sync_off);
+}
+
+TEST(VtWriter, RowAsWideAsTheWindowIsNotErased) {
+    // The cursor stays on the last cell of a full row; an erase would blank it.
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_size(4, 5);
+    w.clear();
+    w.write("我们\nab\n");
+    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[0;37;40m我们\nab\x1b[K\x1b[J" + sync_off);
+}
+
+TEST(VtWriter, AmbiguousWidthGlyphsArePaddedInUtf8) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"·", "· "}, {"—", "— "}, {"…", "… "}, {"×", "× "}, {"我", "我"}, {"，", "，"}, {"a", "a"}};
+    for (auto [in, out] : cases) {
+        VtWriter w(TerminalEncoding::utf8);
+        w.write(in);
+        std::string got = w.present();
+        EXPECT_EQ(got.substr(got.find('m') + 1), out) << in;
+    }
+}
+
+TEST(VtWriter, TerminalWidthOfGlyphs) {
+    const std::pair<const char*, int> cases[] = {
+        {"a", 1}, {"·", 1}, {"—", 1}, {"×", 1}, {"我", 2}, {"墙", 2}, {"，", 2}, {"　", 2}, {"", 0}};
+    for (auto [g, w] : cases) EXPECT_EQ(utf8_terminal_width(g), w) << g;
+}
+
+TEST(VtWriter, ControlBytesInTextAreNotSent) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.write("a\x1b[2Jb\rc\td");
+    EXPECT_EQ(w.present(), "\x1b[0;37;40ma[2Jbcd");
+}
+
+TEST(VtWriter, FrameLargerThanTheWindowShowsAHintUntilItFits) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_size(40, 5);
+    w.clear();
+    for (int i = 0; i < 6; ++i) w.write("row\n");
+    w.write("x");
+    std::string out = w.present();
+    // As a UTF-8 terminal gets it: "×" padded to two columns.
+    EXPECT_NE(out.find("窗口太小了,请把窗口调大到至少60列× 31行"), std::string::npos) << out;
+    EXPECT_EQ(out.find("row"), std::string::npos);
+    w.write("more");
+    EXPECT_EQ(w.present(), "");  // the hint stays
+    w.set_size(40, 10);
+    out = w.present();
+    EXPECT_EQ(out, sync_on + "\x1b[H\x1b[37mrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nxmore\x1b[J" + sync_off);
+    // A frame wider than the window, and wider than the usual minimum.
+    w.clear();
+    w.write(std::string(70, 'a'));
+    out = w.present();
+    EXPECT_NE(out.find("至少70列× 31行"), std::string::npos) << out;
+}
+
+TEST(VtWriter, HintIsInTheGamesVoice) {
+    EXPECT_EQ(VtWriter::too_small_hint(60, 31), "窗口太小了,请把窗口调大到至少60列×31行");
+}
+
+TEST(VtWriter, InputPutsTheCursorOnTheNextLineInTheColourInForce) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_colour(9);
+    w.write("code:\n");
+    w.set_colour(7);
+    EXPECT_EQ(w.present_for_input(), "\x1b[0;94;40mcode:\n\x1b[37m");
+    w.note_echo("#0000");
+    w.write("next");
+    EXPECT_EQ(w.present(), "next");
+    // A redraw shows the typed line where it was.
+    w.invalidate();
+    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[0;94;40mcode:\x1b[K\n\x1b[37m#0000\x1b[K\nnext\x1b[J\x1b[?25h" + sync_off);
+}
+
+TEST(VtWriter, CursorChangesAreSentOnce) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.show_cursor(false);
+    EXPECT_EQ(w.present(), "\x1b[?25l");
+    w.show_cursor(false);
+    EXPECT_EQ(w.present(), "");
+    w.show_cursor(true);
+    w.show_cursor(false);
+    EXPECT_EQ(w.present(), "");
+    w.invalidate();  // the terminal's state is unknown: say it again
+    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[J\x1b[?25l" + sync_off);
+}
+
+TEST(VtWriter, NoticeBoxIsDrawnOverTheFrameAndTheFrameComesBack) {
+    VtWriter w(TerminalEncoding::gbk);
+    w.set_size(60, 20);
+    w.clear();
+    w.write("menu");
+    w.present();
+    std::string box = w.notice_box("该功能暂未实现,敬请期待!", "敬请期待");
+    EXPECT_NE(box.find(utf8_to_gbk("该功能暂未实现,敬请期待!")), std::string::npos);
+    EXPECT_NE(box.find(utf8_to_gbk("敬请期待")), std::string::npos);
+    EXPECT_NE(box.find(utf8_to_gbk("[确定]")), std::string::npos);
+    EXPECT_NE(box.find("\x1b[8;"), std::string::npos);  // rows 8..13 of 20, centred
+    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[0;37;40mmenu\x1b[J" + sync_off);
+}
+
+TEST(VtWriter, PlainTextKeepsTheFrameWithoutEscapes) {
+    VtWriter w(TerminalEncoding::gbk);
+    w.set_colour(12);
+    w.write("错误:0x01");
+    w.present();
+    EXPECT_EQ(w.plain_text(), utf8_to_gbk("错误:0x01") + "\n");
+}
+
+}  // namespace
+}  // namespace bgz
