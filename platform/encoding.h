@@ -8,9 +8,12 @@
 
 namespace bgz {
 
-// Converts UTF-8 to GBK. A character GBK lacks becomes '?'.
+// Converts UTF-8 to GBK. A character GBK lacks becomes '?', and so does
+// each malformed byte and a sequence cut off at the end of the text.
 std::string utf8_to_gbk(std::string_view utf8);
-// Converts GBK to UTF-8. A byte sequence that is not GBK becomes U+FFFD.
+// Converts GBK to UTF-8. A byte sequence that is not GBK becomes U+FFFD,
+// one for each bad byte (a lead byte without its trail included); the byte
+// after a bad one is read afresh.
 std::string gbk_to_utf8(std::string_view gbk);
 
 // Length in bytes of the UTF-8 sequence that starts with this byte

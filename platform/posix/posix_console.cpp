@@ -213,18 +213,34 @@ long long now_ns() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+bool is_gbk_codeset(const std::string& name) {
+    std::string up;
+    for (char ch : name)
+        if (ch != '-' && ch != '_') up += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+    return up == "GBK" || up == "GB2312" || up == "GB18030" || up == "CP936" || up == "EUCCN";
+}
+
+// The terminal's encoding as the locale names it: GBK for the Chinese code
+// pages, UTF-8 for everything else.
 TerminalEncoding locale_encoding() {
     std::string old;
     if (const char* o = std::setlocale(LC_CTYPE, nullptr)) old = o;
-    std::setlocale(LC_CTYPE, "");
-    std::string codeset = nl_langinfo(CODESET);
+    bool known = std::setlocale(LC_CTYPE, "") != nullptr;
+    std::string codeset = known ? nl_langinfo(CODESET) : "";
     std::setlocale(LC_CTYPE, old.empty() ? "C" : old.c_str());
-    std::string up;
-    for (char ch : codeset)
-        if (ch != '-' && ch != '_') up += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-    if (up == "GBK" || up == "GB2312" || up == "GB18030" || up == "CP936" || up == "EUCCN")
-        return TerminalEncoding::gbk;
-    return TerminalEncoding::utf8;
+    if (!known) {
+        // A locale that is not installed still names its code set:
+        // zh_CN.GBK, zh_CN.gb18030.
+        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* v = std::getenv(var);
+            if (!v || !*v) continue;
+            std::string value = v;
+            size_t dot = value.find('.');
+            if (dot != std::string::npos) codeset = value.substr(dot + 1, value.find('@') - dot - 1);
+            break;
+        }
+    }
+    return is_gbk_codeset(codeset) ? TerminalEncoding::gbk : TerminalEncoding::utf8;
 }
 
 // ---- The console -----------------------------------------------------------

@@ -52,7 +52,7 @@ inline bool same_termios(const termios& a, const termios& b) {
 
 struct Options {
     std::vector<std::string> args;  // after the program name
-    std::vector<std::string> env;   // NAME=VALUE added to a minimal environment
+    std::vector<std::string> env;   // NAME=VALUE, before a minimal environment
     Replies replies = Replies::da_only;
     int cols = 100, rows = 40;
     // Run the game as a shell runs a job: in its own foreground process
@@ -79,9 +79,10 @@ public:
 
         std::vector<std::string> args = {BGZ_BINARY};
         args.insert(args.end(), options.args.begin(), options.args.end());
-        std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                                        "HOME=" + dir_.string()};
-        env.insert(env.end(), options.env.begin(), options.env.end());
+        // The test's variables first: they win over the defaults after them.
+        std::vector<std::string> env = options.env;
+        for (const char* d : {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}) env.push_back(d);
+        env.push_back("HOME=" + dir_.string());
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

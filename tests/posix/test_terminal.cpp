@@ -200,14 +200,30 @@ TEST(Terminal, ErrorInTheSaveCodeEndsWithStatusOneAndTheMessageStays) {
     EXPECT_NE(g.output().find("读入存档码错误,代码:0x01", left), std::string::npos) << g.since(left);
 }
 
-TEST(Terminal, GbkEncodingSendsGbkBytes) {
-    Options o;
-    o.args = {"--encoding", "gbk"};
-    Game g(o);
-    ASSERT_TRUE(g.started());
-    // "初始存档码:" in GBK.
-    ASSERT_TRUE(g.read_until("\xB3\xF5\xCA\xBC\xB4\xE6\xB5\xB5\xC2\xEB:")) << g.output();
-    EXPECT_EQ(g.output().find(new_code_label), std::string::npos);
+TEST(Terminal, EncodingComesFromTheLocaleOrTheSetting) {
+    const std::string gbk_label = "\xB3\xF5\xCA\xBC\xB4\xE6\xB5\xB5\xC2\xEB:";  // 初始存档码: in GBK
+    struct Case {
+        std::vector<std::string> args, env;
+        bool gbk;
+    };
+    const Case cases[] = {
+        {{"--encoding", "gbk"}, {}, true},
+        {{}, {"LANG=zh_CN.GBK"}, true},
+        {{}, {"LC_ALL=zh_CN.gb18030"}, true},
+        {{}, {"LANG=C.UTF-8"}, false},
+        {{}, {"LANG=zh_CN.GBK", "BGZ_ENCODING=utf-8"}, false},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.args = c.args;
+        o.env = c.env;
+        Game g(o);
+        ASSERT_TRUE(g.started());
+        const std::string& want = c.gbk ? gbk_label : new_code_label;
+        const std::string& other = c.gbk ? new_code_label : gbk_label;
+        EXPECT_TRUE(g.read_until(want)) << ::testing::PrintToString(c.env) << g.output();
+        EXPECT_EQ(g.output().find(other), std::string::npos);
+    }
 }
 
 TEST(Terminal, SmallWindowShowsAHintUntilItIsMadeLarger) {
