@@ -24,6 +24,15 @@ COLOURS = {
 }
 
 CTRL_C, CTRL_E, CTRL_Z = b"\x03", b"\x05", b"\x1a"
+LEFT_CTRL = 57442
+
+
+def kitty_key(code, mods=0, event=1):
+    """A key event as a kitty-protocol terminal sends it with flags 11:
+    event 1 press, 2 repeat, 3 release; mods 4 is Ctrl."""
+    if event == 1 and not mods:
+        return f"\x1b[{code}u".encode()
+    return f"\x1b[{code};{mods + 1}:{event}u".encode()
 
 
 class ColourScreen(pyte.Screen):
@@ -45,7 +54,12 @@ class ColourScreen(pyte.Screen):
 class Game:
     """bgz running in a pseudo-terminal of cols x rows, in its own folder."""
 
-    def __init__(self, binary, source_dir, args=(), cols=100, rows=40, env=None):
+    def __init__(self, binary, source_dir, args=(), cols=100, rows=40, env=None, replies="da"):
+        # replies: how the terminal answers the game's keyboard-protocol
+        # query: "kitty" (flags, then device attributes), "da" (only the
+        # device attributes, as xterm and tmux do) or None (no answer).
+        self.replies = replies
+        self.answered = False
         self.dir = tempfile.mkdtemp(prefix="bgz-e2e-")
         shutil.copytree(os.path.join(source_dir, "strings"), os.path.join(self.dir, "strings"))
         self.screen = ColourScreen(cols, rows)
@@ -79,6 +93,16 @@ class Game:
                 return
             self.raw += data
             self.stream.feed(data)
+            self.answer_queries()
+
+    def answer_queries(self):
+        if self.answered or b"\x1b[?u" not in self.raw:
+            return
+        self.answered = True
+        if self.replies == "kitty":
+            os.write(self.fd, b"\x1b[?0u")
+        if self.replies is not None:
+            os.write(self.fd, b"\x1b[?62;22c")
 
     def text(self):
         return "\n".join(line.rstrip() for line in self.screen.display)
