@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 4)
 
-.PHONY: all play test build clean
+.PHONY: all play test build bench clean
 
 all: build
 
@@ -19,6 +19,12 @@ play: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The benchmarks, in a Release build of their own (about 15 s).
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_idle bench_typewriter bench_frames
+	for b in presentation idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD)
