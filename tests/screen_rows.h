@@ -20,7 +20,9 @@ inline void expect_rows(const Screen& s, int first, const std::vector<Row>& rows
     int r = first;
     for (const Row& row : rows) {
         EXPECT_EQ(s.text(r), row.text) << label << " row " << r;
-        if (row.colour) EXPECT_EQ(s.colour(r, 0), row.colour) << label << " row " << r;
+        if (row.colour) {
+            EXPECT_EQ(s.colour(r, 0), row.colour) << label << " row " << r;
+        }
         ++r;
     }
 }

@@ -95,7 +95,9 @@ TEST_F(ConsoleSettings, Page1Keys) {
         ctrl(one);
         EXPECT_EQ(c[1], k.difficulty) << k.frame;
         EXPECT_EQ(one.keys_left(), k.page == 0 ? 1u : 0u) << k.frame;
-        if (k.page) EXPECT_EQ(one.waits().at(1).text(0), "控制台(第" + std::to_string(k.page) + "页)") << k.frame;
+        if (k.page) {
+            EXPECT_EQ(one.waits().at(1).text(0), "控制台(第" + std::to_string(k.page) + "页)") << k.frame;
+        }
         ASSERT_EQ(one.notices().size(), static_cast<size_t>(k.notices)) << k.frame;
         if (k.notices) {
             EXPECT_EQ(one.notices()[0].text, qd_text);
@@ -125,7 +127,9 @@ TEST_F(ConsoleSettings, Page2Keys) {
         EXPECT_EQ(c[2], k.story) << k.frame;
         EXPECT_EQ(c[3], k.all) << k.frame;
         EXPECT_EQ(one.keys_left(), k.page == 0 ? 1u : 0u) << k.frame;
-        if (k.page) EXPECT_EQ(one.waits().at(2).text(0), "控制台(第" + std::to_string(k.page) + "页)") << k.frame;
+        if (k.page) {
+            EXPECT_EQ(one.waits().at(2).text(0), "控制台(第" + std::to_string(k.page) + "页)") << k.frame;
+        }
         EXPECT_TRUE(one.notices().empty()) << k.frame;  // no box on page 2
     }
 }

@@ -68,7 +68,9 @@ TEST_F(MainMenu, HintLinesAndVersion) {
     int row = 5;
     for (auto [text, colour] : lines) {
         EXPECT_EQ(s.text(row), text) << row;
-        if (colour) EXPECT_EQ(s.colour(row, 0), colour) << row;
+        if (colour) {
+            EXPECT_EQ(s.colour(row, 0), colour) << row;
+        }
         ++row;
     }
     EXPECT_EQ(s.rows(), row);  // nothing after the version line
