@@ -53,6 +53,28 @@ TEST(VtWriter, LogoLineIsByteExactInGbk) {
                         "\x1b[J" + sync_off);
 }
 
+// The typewriter presents at every one of its waits, as the terminal does.
+class TypingConsole : public WriterConsole {
+public:
+    using WriterConsole::WriterConsole;
+    std::string stream;
+    void sleep_ms(int) override { stream += w.present(); }
+};
+
+TEST(VtWriter, StoryIsTypedByteExactInGbk) {
+    TypingConsole c(TerminalEncoding::gbk);
+    c.clear();
+    c.stream += c.w.present();
+    print("你好 吗*!", c);
+    c.stream += c.w.present();
+    EXPECT_EQ(c.stream, sync_on + "\x1b[H\x1b[J" + sync_off +
+                            "\x1b[0;95;40m\xC4\xE3"  // light magenta 你, shown after its 2nd byte
+                            "\xBA\xC3"               // 好
+                            "\n"                      // the space: a line break
+                            "\xC2\xF0"               // 吗; '*' shows nothing
+                            "!");                     // the final line break waits for more text
+}
+
 TEST(VtWriter, LogoInUtf8PadsTheMiddleDotToTwoColumns) {
     WriterConsole c(TerminalEncoding::utf8);
     c.clear();
