@@ -85,11 +85,9 @@ void case4(Console& h) {
             // an empty line
         } else if (tv_watched) {
             put(h, col::light_green, "电视里正在播放一段知名哲学家机哥的名言:一加一等于三\n(提示:得数是一条关键线索)");
-            if (ac[0] == 0) {
-                // The achievement gets a line of its own under the quote.
-                h.write("\n");
-                h.write("恭喜解锁成就:[数学天才!]");
-            }
+            // The award follows the quote on its line, with a line break of
+            // its own: an empty line then parts it from the spikes.
+            if (ac[0] == 0) h.write("恭喜解锁成就:[数学天才!]\n");
             ac[0] = 1;
         } else {
             put(h, col::light_green, "你发现了一台电视,按E键和电视交互");

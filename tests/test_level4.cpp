@@ -227,7 +227,7 @@ TEST_F(Level4, NormalPhilosopherComesWithKeyTwo) {
     EXPECT_EQ(hint_of(f[2]), tv_found);
     EXPECT_EQ(at(f[2]), (Pos{7, 11}));
     EXPECT_EQ(glyph(f[3], top, {7, 10}), " ");
-    EXPECT_EQ(hint_of(f[3]), quote + "\n" + achievement);
+    EXPECT_EQ(hint_of(f[3]), quote + achievement + "\n");
     EXPECT_EQ(hint_of(f[4]), angry);
     EXPECT_EQ(glyph(f[4], top, {7, 10}), "机");
     EXPECT_EQ(colour(f[4], top, {7, 10}), col::dark_green);
@@ -258,7 +258,7 @@ TEST_P(Level4Achievement, EarnedOnTheQuoteAndKeptWhateverTheOutcome) {
     std::vector<Screen> f = frames(top);
     ASSERT_EQ(f.size(), 7u);
     EXPECT_NE(hint_of(f[run.watched - 1]).substr(0, 10), quote.substr(0, 10));
-    EXPECT_EQ(hint_of(f[run.watched]), run.before ? quote : quote + "\n" + achievement);
+    EXPECT_EQ(hint_of(f[run.watched]), run.before ? quote : quote + achievement + "\n");
     EXPECT_EQ(f[run.watched].colour(0, 0), col::light_green);
     for (size_t i = run.watched + 1; i < f.size(); ++i) EXPECT_EQ(hint_of(f[i]), quote);
     EXPECT_EQ(hint_of(last_map()), quote);
@@ -286,7 +286,7 @@ TEST_F(Level4, StoppedWallsHideTheQuoteUntilTheDyingFrame) {
     ASSERT_EQ(f.size(), 11u);
     for (size_t i = 3; i < f.size(); ++i) EXPECT_EQ(hint_of(f[i]), stopped);
     Screen dying = last_map();
-    EXPECT_EQ(hint_of(dying), quote + "\n" + achievement);
+    EXPECT_EQ(hint_of(dying), quote + achievement + "\n");
     EXPECT_EQ(at(dying), (Pos{-1, -1}));
     EXPECT_TRUE(row_spiked(dying, 2));
     EXPECT_EQ(ending(top).at(0).text(), spiked);
