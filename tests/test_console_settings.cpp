@@ -175,10 +175,12 @@ TEST_F(ConsoleSettings, TReentersTheCodeAndKeepsTheSettings) {
         c[2] = 1;
         c[3] = 1;
         ScriptConsole one;
+        one.show_cursor(false);  // as the main menu leaves it after start-up
         one.keys({"T"});
         one.input(k.input);
         ctrl(one);  // leaves right after the login
         EXPECT_EQ(one.keys_left(), 0u);
+        EXPECT_TRUE(one.cursor_visible()) << k.input;  // the login showed it; nobody hides it again
         EXPECT_EQ(coin, k.coins) << k.input;
         EXPECT_EQ(cs[1], k.p1) << k.input;
         EXPECT_EQ(cs[2], k.p2) << k.input;

@@ -123,6 +123,27 @@ TEST_F(MainMenu, GOpensTheDownloadPageAndOtherKeysRedraw) {
     for (const Screen& s : con.waits()) EXPECT_EQ(s.text(1), "请选择想要游玩的章节:");
 }
 
+TEST_F(MainMenu, LetterAndDigitKeysIgnoreCtrl) {
+    // Ctrl held with a key does not stop the key's own test.
+    const std::pair<const char*, const char*> cases[] = {
+        {"^S", "嘟啾的良心商店-童叟无欺"},
+        {"^9", "成就列表(3)"},
+        {"^1", "开始冒险吧!"},
+    };
+    for (auto [frame, row] : cases) {
+        reset_state();
+        ScriptConsole one;
+        one.keys({frame, "B"});  // B leaves each of these screens
+        try {
+            menu(one);
+        } catch (const ScriptEnd&) {
+        }
+        ASSERT_EQ(one.wait_count(), 2) << frame;
+        EXPECT_GE(one.waits().at(1).find_row(row), 0) << frame;
+        EXPECT_GE(one.screen().find_row("请选择想要游玩的章节:"), 0) << frame;  // back, waiting
+    }
+}
+
 TEST_F(MainMenu, GameStartsWithTheLoginAndHidesTheCursor) {
     cs[1] = 5;
     con.input("Ba000 0\n");
