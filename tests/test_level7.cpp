@@ -307,6 +307,46 @@ int count(const std::string& text, const std::string& needle) {
     return n;
 }
 
+TEST_F(Level7, FirstDrawingsShowTheRulesAndTheDarkElevator) {
+    enter(con);
+    con.keys({"S", "S", "^Z"});
+    play(con);
+
+    std::vector<Screen> waits = con.waits();
+    const Screen& s = drawing(waits, 0);
+    // Three hint lines, the grid straight under them.
+    const std::pair<const char*, int> hints[] = {
+        {"剩余弹药:0", col::light_magenta},
+        {"规则1:不要捡黄色的子弹!", col::light_green},
+        {"规则2:触发boss前,不要试图使用任何武器!", col::light_green},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.text(i), hints[i].first);
+        EXPECT_EQ(s.colour(i, 0), hints[i].second);
+    }
+    EXPECT_EQ(s.find_row("规则3:不要攻击boss!"), -1);
+    std::string fog;
+    for (int k = 4; k < cols7; ++k) fog += "??";
+    EXPECT_EQ(s.text(3 + 0), "墙门墙墙" + fog);
+    EXPECT_EQ(s.text(3 + 1), "墙我墙" + std::string("  ") + fog);
+    EXPECT_EQ(s.text(3 + 3), "墙  墙" + std::string("  ") + fog);
+    EXPECT_EQ(s.text(3 + 4), std::string(2 * cols7, '?'));
+    EXPECT_EQ(s.rows(), 3 + rows7);
+    EXPECT_EQ(colour_at(s, {1, 1}), col::plain_white);
+    EXPECT_EQ(colour_at(s, {0, 1}), col::light_blue);  // the elevator's door
+    EXPECT_EQ(colour_at(s, {1, 0}), col::light_blue);  // and its walls
+    EXPECT_EQ(colour_at(s, {1, 2}), col::light_blue);
+    EXPECT_EQ(colour_at(s, {0, 3}), col::light_green);
+    EXPECT_EQ(colour_at(s, {1, 4}), col::dark_grey);
+    EXPECT_EQ(colour_at(s, {24, 29}), col::dark_grey);
+
+    // Two rows down the flashlight comes into sight.
+    const Screen& lamp = drawing(waits, 2);
+    EXPECT_EQ(player_on(lamp), (Pos{3, 1}));
+    EXPECT_EQ(glyph_at(lamp, lamp_cell), "电");
+    EXPECT_EQ(colour_at(lamp, lamp_cell), col::light_red);
+}
+
 TEST_F(Level7, CaughtBeforeTheFrontSendsPlayerAndMonsterBack) {
     // Standing in the elevator: the monster comes down to row 1, then along it.
     enter(con);

@@ -250,6 +250,50 @@ TEST_F(Level8, ThePilotFliesThroughBothGates) {
     EXPECT_NE(k.transcript().find(success_story), std::string::npos);
 }
 
+// The pipe as the player sees it coming, ten columns ahead of him: rows 1-13
+// of a pipe column, '#' a wall, '.' open, 'U' the gate's "上", 'L' its "下".
+TEST_F(Level8, ObstaclesAndGatesAsDrawn) {
+    struct Case {
+        int column;
+        const char* rows;
+    } cases[] = {
+        {88, "####......###"},   // the only passage: rows 5-10
+        {94, ".......###..."},   // a block in rows 8-10
+        {100, "###.........."},
+        {126, "###.......###"},
+        {135, "##..........#"},
+        {175, "UUUUUUULLLLLL"},  // gate 1
+        {206, "UUUUUUULLLLLL"},  // gate 2
+    };
+    fly(con, w_in_frames(winning_pattern()));
+    auto f = frames(con);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.column);
+        const Screen& s = f.at(k.column - 10);  // drawn from column - 10 on
+        for (int r = 1; r <= 13; ++r) {
+            SCOPED_TRACE(r);
+            const std::string g = s.glyph(pipe_top + r, 2 * 10);
+            const int colour = s.colour(pipe_top + r, 2 * 10);
+            switch (k.rows[r - 1]) {
+            case '#':
+                EXPECT_EQ(g, "墙");
+                EXPECT_EQ(colour, col::light_green);
+                break;
+            case 'U':
+                EXPECT_EQ(g, "上");
+                EXPECT_EQ(colour, col::light_blue);
+                break;
+            case 'L':
+                EXPECT_EQ(g, "下");
+                EXPECT_EQ(colour, col::light_red);
+                break;
+            default:
+                EXPECT_EQ(g, " ");
+            }
+        }
+    }
+}
+
 TEST_F(Level8, EverySuccessfulRunPaysFifteenCoins) {
     cs[1] = 3;
     coin = 20;
