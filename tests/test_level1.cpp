@@ -157,6 +157,11 @@ TEST_F(Level1, EasyKeyFleesTwiceAndTheHintFollows) {
                 }
         EXPECT_EQ(keys, st.key.row < 0 ? 0 : 1);
     }
+    // The door in light blue, the walls in light green.
+    EXPECT_EQ(glyph(f[0], top, {8, 1}), "门");
+    EXPECT_EQ(colour(f[0], top, {8, 1}), col::light_blue);
+    EXPECT_EQ(colour(f[0], top, {0, 0}), col::light_green);
+    EXPECT_EQ(colour(f[0], top, {5, 1}), col::light_green);
     // The caught key's hint takes two lines, then the empty line and the map.
     const Screen& caught = f.back();
     EXPECT_EQ(caught.text(1), "钥匙:嘤嘤嘤,为我花生~");
@@ -186,6 +191,21 @@ TEST_F(Level1, SAndATogetherAtTheReturnCellMoveDownThenLeft) {
     ASSERT_EQ(end.size(), 1u);
     EXPECT_TRUE(shows(end[0], win_kick, {"", coins})) << end[0].text();
     EXPECT_EQ(cs[1], 1);
+}
+
+// Ctrl+Z held with the step onto the door: the level is left before the
+// door is tested, and nothing is won.
+TEST_F(Level1, CtrlZWithTheWinningStepLeaves) {
+    c[2] = 1;
+    play('4', to_door + "SAAA[A^Z]");
+    std::vector<Screen> f = frames(top);
+    ASSERT_EQ(f.size(), to_door.size() + 5);
+    EXPECT_EQ(at(f.back()), Pos({8, 2}));
+    EXPECT_EQ(con.transcript().find(win_kick.first), std::string::npos);
+    EXPECT_TRUE(on_main_menu());
+    EXPECT_EQ(cs[1], 0);
+    EXPECT_EQ(coin, 0);
+    EXPECT_FALSE(file_exists("userdata.txt"));
 }
 
 class Level1Spoilt : public Level1, public ::testing::WithParamInterface<const char*> {};

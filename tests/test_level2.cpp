@@ -166,6 +166,11 @@ TEST_P(Level2HollowWalls, DrawnDarkGreenAndWalkableExceptOnEasy) {
         EXPECT_EQ(glyph(f[0], top, cell), "墙");
         EXPECT_EQ(colour(f[0], top, cell), d == 1 ? col::light_green : col::dark_green);
     }
+    // The door in light blue, the look-alike above the start in the wall colour.
+    EXPECT_EQ(glyph(f[0], top, {10, 10}), "门");
+    EXPECT_EQ(colour(f[0], top, {10, 10}), col::light_blue);
+    EXPECT_EQ(glyph(f[0], top, {0, 1}), "樯");
+    EXPECT_EQ(colour(f[0], top, {0, 1}), col::light_green);
     EXPECT_EQ(f[0].text(0), rule1);
     EXPECT_EQ(at(f[1]), d == 1 ? Pos({1, 1}) : Pos({2, 1}));
     EXPECT_TRUE(on_main_menu());
@@ -223,6 +228,23 @@ TEST_F(Level2, EasyPhantomAndTeleportInOneFrame) {
     EXPECT_EQ(f[1].text(0), rule3);
     EXPECT_EQ(at(f[1]), Pos({9, 10}));
     expect_won(hole_win, true);
+}
+
+// Ctrl+Z is tested after W and before T: W with Ctrl+Z at the start still
+// opens the phantom passage (its story skipped), and T with Ctrl+Z in stage
+// 2 leaves without the teleport.
+TEST_F(Level2, CtrlZAfterWBeforeT) {
+    c[1] = 1;
+    c[2] = 1;
+    play('5', "[W^Z].[T^Z]");
+    std::vector<Screen> f = frames(top);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].text(0), rule2);
+    EXPECT_EQ(at(f[1]), Pos({9, 1}));
+    EXPECT_EQ(con.transcript().find(teleport.first), std::string::npos);
+    EXPECT_TRUE(on_main_menu());
+    EXPECT_EQ(cs[1], 1);
+    EXPECT_EQ(coin, 0);
 }
 
 // ---- stage 2: no move sideways or down
