@@ -243,7 +243,7 @@ TEST_F(Level5, NormalTrapClosesTheWayBackToTheFlashlight) {
     // (1,1) down and round to (8,3) from the right; then left is walled,
     // and the flashlight is reached only through the false wall (7,1).
     const std::string to_trap = "SSSDDSSDSSA";
-    for (int d : {1, 2}) {
+    for (int d : {1, 2, 3}) {  // the trap is laid on normal only
         open_level(d);
         size_t from = con.waits().size();
         play('8', to_trap + "A" + "DWWAAASS" + "^Z");
