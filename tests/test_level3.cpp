@@ -266,6 +266,29 @@ INSTANTIATE_TEST_SUITE_P(
         Lose{"NormalNotANumber", 2, to_password(2, 7), wrong_story, "abc\n"}),
     run_name<Lose>);
 
+// ---- leaving with Ctrl+Z
+
+TEST_F(Level3, CtrlZMovesThenLeavesAndTheIntroComesBack) {
+    c[1] = 1;
+    c[2] = 0;
+    // Round to (4,1), then W with Ctrl+Z: the step onto the good candy is
+    // made, and the level is left before the candy is tested. The next
+    // attempt tells the intro again and starts afresh from (1,1).
+    play('6', ".DDSSSAA[^ZW]16.");
+
+    EXPECT_EQ(con.transcript().find("唱着《七里香》"), std::string::npos);
+    std::vector<Screen> w = con.waits();
+    EXPECT_EQ(std::count_if(w.begin(), w.end(), [](const Screen& s) { return s.text() == typed(intro); }), 2);
+    std::vector<Screen> f = frames(top);
+    ASSERT_EQ(f.size(), 9u);
+    EXPECT_EQ(at(f[7]), (Pos{4, 1}));
+    EXPECT_EQ(at(f[8]), (Pos{1, 1}));
+    EXPECT_EQ(cell(f[8], {3, 1}), "糖");
+    EXPECT_EQ(cs[1], 2);
+    EXPECT_EQ(coin, 0);
+    EXPECT_FALSE(file_exists("userdata.txt"));
+}
+
 // ---- the push counter on normal
 
 TEST_F(Level3, NormalPushesCountWhereverThePlayerStandsAndRestart) {

@@ -277,6 +277,24 @@ INSTANTIATE_TEST_SUITE_P(
         Watch{"WatchFromBeside", 0, "DDAE...", 4}),
     run_name<Watch>);
 
+TEST_F(Level4, CtrlZOnTheDoorStepLeavesAndKeepsTheAchievement) {
+    c[1] = 1;
+    // Find and watch the television, stop the walls, walk to the door and
+    // make the last step with Ctrl+Z held: the step is made, the level is
+    // left before the door is tested, and only the achievement remains.
+    play('7', "DDE113" + std::string(9, 'A') + "[^ZA]");
+    std::vector<Screen> f = frames(top);
+    ASSERT_EQ(f.size(), 16u);
+    EXPECT_EQ(hint_of(f[3]), quote + achievement + "\n");
+    EXPECT_EQ(at(f.back()), (Pos{7, 2}));
+    EXPECT_EQ(con.transcript().find("你赶紧抓住机会"), std::string::npos);
+    EXPECT_TRUE(on_main_menu());
+    EXPECT_EQ(ac[0], 1);
+    EXPECT_EQ(cs[1], 3);
+    EXPECT_EQ(coin, 0);
+    EXPECT_FALSE(file_exists("userdata.txt"));
+}
+
 TEST_F(Level4, StoppedWallsHideTheQuoteUntilTheDyingFrame) {
     c[1] = 1;
     // The walls stop at rows 2 and 12; then find and watch the television
