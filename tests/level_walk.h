@@ -75,7 +75,12 @@ struct Walk {
     std::string path;
     Story story;
 };
-inline std::string walk_name(const ::testing::TestParamInfo<Walk>& info) { return info.param.name; }
+// Names a parameterised case after its row's `name`.
+template <class P>
+std::string param_name(const ::testing::TestParamInfo<P>& info) {
+    return info.param.name;
+}
+inline std::string walk_name(const ::testing::TestParamInfo<Walk>& info) { return param_name(info); }
 
 class LevelWalk : public GameTest {
 protected:

@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Kill{"SecondI", 3, "", "KIILL", false},
                       Kill{"ThirdL", 3, "", "LLLKI", false},
                       Kill{"IgnoredOnNormal", 2, "", "KILL", false}),
-    [](const ::testing::TestParamInfo<Kill>& info) { return std::string(info.param.name); });
+    param_name<Kill>);
 
 // ---- a command from higher up keeps the row
 
@@ -362,6 +362,6 @@ INSTANTIATE_TEST_SUITE_P(
         Landing{"TeleportFromRow4", 2, "WWWWW", "T.", {4, 10}, "SSSAAAAAAAAASSDDDDDDDDDD", hole_win},
         // /kill from row 8, then down beside the door and into it.
         Landing{"KillFromRow8", 3, "W", "KILL.", {8, 10}, "SS", door_win}),
-    [](const ::testing::TestParamInfo<Landing>& info) { return std::string(info.param.name); });
+    param_name<Landing>);
 
 }  // namespace bgz::test

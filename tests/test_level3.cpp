@@ -86,11 +86,6 @@ std::string to_password(int difficulty, int pushes) {
 
 bool shows(const Screen& s, const std::string& text) { return s.text().find(text) != std::string::npos; }
 
-template <class P>
-std::string run_name(const ::testing::TestParamInfo<P>& info) {
-    return info.param.name;
-}
-
 }  // namespace
 
 class Level3 : public LevelWalk {
@@ -169,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level3Win,
                              Win{"Easy", 1, to_password(1, 7), stone_story, "173"},
                              // Seven pushes open the wall; the monster swallows the player.
                              Win{"Normal", 2, to_password(2, 7), monster_story, "371"}),
-                         run_name<Win>);
+                         param_name<Win>);
 
 // ---- winning on hard: the clues come from the seeded generator
 
@@ -264,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         Lose{"NormalDoor", 2, open_wall(7) + wall_to_flower + flower_to_door, door_story, nullptr},
         Lose{"EasyWrongPassword", 1, to_password(1, 7), wrong_story, "174\n"},
         Lose{"NormalNotANumber", 2, to_password(2, 7), wrong_story, "abc\n"}),
-    run_name<Lose>);
+    param_name<Lose>);
 
 // ---- leaving with Ctrl+Z
 
@@ -424,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         Entry{"Hard641", 3, "641", false}, Entry{"Hard46", 3, "46", false}, Entry{"Hard1460", 3, "1460", false},
         Entry{"Hard246", 3, "246", false}, Entry{"Hard156", 3, "156", false}, Entry{"Hard145", 3, "145", false},
         Entry{"Hard173", 3, "173", false}, Entry{"HardLetters", 3, "abc", false}),
-    run_name<Entry>);
+    param_name<Entry>);
 
 // A console that notes whether the cursor shows while a number is read.
 class CursorSpy : public ScriptConsole {

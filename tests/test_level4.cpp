@@ -48,11 +48,6 @@ struct Escape {
     int ac0;  // achievement 1 afterwards
 };
 
-template <class P>
-std::string run_name(const ::testing::TestParamInfo<P>& info) {
-    return info.param.name;
-}
-
 }  // namespace
 
 class Level4 : public LevelWalk {
@@ -132,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Hard: wait in column 11 until the spikes come.
         Escape{"HardColumn11", 3, "DD.....", wall_story, 0},
         Escape{"HardColumn11Moving", 3, "DDWSWS.", wall_story, 0}),
-    run_name<Escape>);
+    param_name<Escape>);
 
 // ---- the spikes
 
@@ -187,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         Death{"NormalEquation", 2, "113AAA", 6}, Death{"HardEquation", 3, "113AAAA", 7},
         // Column 10 is no way through on hard.
         Death{"HardColumn10", 3, "D......", 7}),
-    run_name<Death>);
+    param_name<Death>);
 
 // ---- what the frames show on the way
 
@@ -275,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         Watch{"StepAndWatch", 0, "D[DE].....", 2}, Watch{"AlreadyEarned", 1, "D[DE].....", 2},
         // E needs no standing on the television once it was found.
         Watch{"WatchFromBeside", 0, "DDAE...", 4}),
-    run_name<Watch>);
+    param_name<Watch>);
 
 TEST_F(Level4, CtrlZOnTheDoorStepLeavesAndKeepsTheAchievement) {
     c[1] = 1;
