@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 4)
 
-.PHONY: all play test build bench clean
+.PHONY: all play test build bench clean web serve
 
 all: build
 
@@ -17,7 +17,9 @@ build: $(BUILD)/CMakeCache.txt
 play: build
 	./$(BUILD)/bgz
 
-test: build
+# The browser tests need the site: it is built first wherever Emscripten
+# and npm are installed (elsewhere those tests say why they skip).
+test: build $(if $(and $(shell command -v emcc),$(shell command -v npm)),web)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmarks, in a Release build of their own (about 15 s).
@@ -26,5 +28,24 @@ bench:
 	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_idle bench_typewriter bench_frames
 	for b in presentation idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
 
+# The game in a web page: build-web/site/ holds index.html and all it loads.
+# Debian's Emscripten runs on a node that is not Debian's with NODE_PATH.
+WEB_BUILD ?= build-web
+EM_ENV = NODE_PATH=$${NODE_PATH:+$$NODE_PATH:}/usr/share/nodejs
+
+web/node_modules/.package-lock.json: web/package.json web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+	touch $@
+
+$(WEB_BUILD)/CMakeCache.txt:
+	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF -DBGZ_BENCH=OFF
+
+web: web/node_modules/.package-lock.json $(WEB_BUILD)/CMakeCache.txt
+	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the site at http://127.0.0.1:8000 (PORT=... for another port).
+serve: web
+	node web/serve.mjs $(WEB_BUILD)/site
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

@@ -1,0 +1,58 @@
+#include "platform/web/line_editor.h"
+
+#include "platform/encoding.h"
+#include "platform/key_decoder.h"
+#include "platform/vt_writer.h"
+
+namespace bgz {
+
+std::string LineEditor::feed(std::string_view typed) {
+    std::string echo;
+    for (size_t i = 0; i < typed.size();) {
+        unsigned char b = static_cast<unsigned char>(typed[i]);
+        if (b == '\r' || b == '\n') {
+            // "\r\n" in pasted text is one line break.
+            if (b == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n') ++i;
+            ++i;
+            lines_.push_back(std::move(current_));
+            current_.clear();
+            echo += "\r\n";
+        } else if (b == 0x7F || b == '\b') {
+            ++i;
+            if (current_.empty()) continue;
+            size_t start = current_.size() - 1;
+            while (start > 0 && (static_cast<unsigned char>(current_[start]) & 0xC0) == 0x80) --start;
+            int width = utf8_terminal_width(std::string_view(current_).substr(start));
+            current_.erase(start);
+            for (int k = 0; k < width; ++k) echo += "\b \b";
+        } else if (b == 0x1B) {
+            // Arrow keys, function keys: not part of the line.
+            Decoded d = decode_input(typed.substr(i), true);
+            i += d.length;
+        } else if (b < 0x20) {
+            ++i;  // other control keys (Ctrl+C, Tab) type nothing
+        } else {
+            size_t n = static_cast<size_t>(utf8_sequence_length(b));
+            if (i + n > typed.size()) n = typed.size() - i;
+            std::string_view glyph = typed.substr(i, n);
+            i += n;
+            current_ += glyph;
+            echo += glyph;
+        }
+    }
+    return echo;
+}
+
+bool LineEditor::take_line(std::string& line) {
+    if (lines_.empty()) return false;
+    line = std::move(lines_.front());
+    lines_.pop_front();
+    return true;
+}
+
+void LineEditor::reset() {
+    current_.clear();
+    lines_.clear();
+}
+
+}  // namespace bgz

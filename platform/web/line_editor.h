@@ -1,0 +1,29 @@
+// The line discipline a terminal's cooked mode gives, for a page that has
+// none: typed text is echoed, Backspace takes back the last glyph, Enter
+// ends the line. Pure: fed the text the terminal reports, it returns the
+// bytes to echo and keeps finished lines for the game's line input.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace bgz {
+
+class LineEditor {
+public:
+    // Typed or pasted text (UTF-8, as the terminal sends it: "\r" for Enter,
+    // "\x7f" or "\b" for Backspace, escape sequences for other keys).
+    // Returns the echo to show.
+    std::string feed(std::string_view typed);
+    // Takes the oldest finished line (without its line break).
+    bool take_line(std::string& line);
+    // Text typed but not ended by Enter yet, and finished lines are dropped.
+    void reset();
+
+private:
+    std::string current_;
+    std::deque<std::string> lines_;
+};
+
+}  // namespace bgz

@@ -1,0 +1,263 @@
+// The console in a web page, built with Emscripten. ASYNCIFY lets the
+// game's blocking calls (wait_key, sleep_ms, line input, the notice box,
+// the download) wait on the page's promises, so the game code stays as it
+// is. While the game waits, the page calls the exports at the bottom of
+// this file for every key event: the held set is exact at all times, and
+// nothing polls.
+#include "platform/web/web_console.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "platform/held_keys.h"
+#include "platform/key_decoder.h"
+#include "platform/line_input.h"
+#include "platform/system_console.h"
+#include "platform/vt_writer.h"
+#include "platform/web/key_codes.h"
+#include "platform/web/line_editor.h"
+
+namespace bgz {
+
+namespace {
+
+// ---- The page (web/bgz.js) -------------------------------------------------
+
+EM_JS(void, page_open, (int cols, int rows), { Module.bgzPage.open(cols, rows); });
+EM_JS(void, page_write, (const char* bytes, int length), {
+    Module.bgzPage.write(HEAPU8.slice(bytes, bytes + length));
+});
+EM_JS(void, page_line_mode, (int on), { Module.bgzPage.lineMode(!!on); });
+EM_JS(void, page_saved, (const char* code), { Module.bgzPage.saved(UTF8ToString(code)); });
+EM_JS(void, page_open_url, (const char* url), { Module.bgzPage.openUrl(UTF8ToString(url)); });
+EM_JS(void, page_ended, (int status), { Module.bgzPage.ended(status); });
+// Resolves on the page's next input event (a key or typed text).
+EM_ASYNC_JS(void, page_next_input, (), { await Module.bgzPage.nextInput(); });
+EM_ASYNC_JS(void, page_sleep, (int ms), { await Module.bgzPage.sleep(ms); });
+EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption), {
+    await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption));
+});
+// Fetches url into out (at most max_bytes); the length, or -1 when the
+// request failed, was refused or timed out.
+EM_ASYNC_JS(int, page_fetch, (const char* url, int timeout_ms, char* out, int max_bytes), {
+    const body = await Module.bgzPage.fetchLimited(UTF8ToString(url), timeout_ms, max_bytes);
+    if (!body) return -1;
+    HEAPU8.set(body, out);
+    return body.length;
+});
+
+long long now_ms() { return static_cast<long long>(emscripten_get_now()); }
+
+// The page's terminal: the classic console width, which holds the widest
+// screen (the chapter menus need 65 columns), and the game's height.
+constexpr int page_cols = min_window_cols > 80 ? min_window_cols : 80;
+constexpr int page_rows = min_window_rows;
+
+// The black screen the game draws on.
+const char screen_setup[] = "\x1b[0;40m\x1b[2J\x1b[H";
+
+// The save file the game writes; the page keeps its code in storage.
+const char save_file[] = "userdata.txt";
+
+// The update file is one short line: more than this is not read, as in the
+// terminal build's download.
+constexpr int fetch_max_bytes = 4096;
+
+class WebConsole;
+WebConsole* g_console = nullptr;
+
+class WebConsole final : public Console {
+public:
+    explicit WebConsole(int fetch_timeout_s)
+        : writer_(TerminalEncoding::utf8),
+          held_(HeldKeys::Mode::exact),
+          line_input_([this](std::string& line) { return next_line(line); }),
+          fetch_timeout_ms_(fetch_timeout_s * 1000) {
+        writer_.set_size(page_cols, page_rows);
+        page_open(page_cols, page_rows);
+        send(screen_setup);
+        g_console = this;
+    }
+    ~WebConsole() override { g_console = nullptr; }
+
+    void write(std::string_view utf8) override { writer_.write(utf8); }
+    void set_colour(int attr) override { writer_.set_colour(attr); }
+    void clear() override { writer_.clear(); }
+    void show_cursor(bool visible) override { writer_.show_cursor(visible); }
+    void present() override { send(writer_.present()); }
+
+    void wait_key() override {
+        settle();
+        held_.begin_wait();
+        for (unsigned start = presses_; presses_ == start;) page_next_input();
+    }
+    bool held(int vk) override { return held_.held(vk, now_ms()); }
+    std::string read_token() override;
+    std::optional<long long> read_int() override;
+    void sleep_ms(int ms) override {
+        settle();
+        page_sleep(ms);
+    }
+    void notice_box(std::string_view text, std::string_view caption) override {
+        settle();
+        page_notice(std::string(text).c_str(), std::string(caption).c_str());
+    }
+    void fetch(const std::string& url, const std::string& file) override;
+    void open_url(const std::string& url) override {
+        settle();
+        page_open_url(url.c_str());
+    }
+    [[noreturn]] void quit(int status) override {
+        settle();
+        page_ended(status);
+        emscripten_force_exit(status);
+    }
+
+    // ---- events from the page
+    // A key by its KeyboardEvent.code; true when the game takes it (the page
+    // then keeps the browser from acting on it).
+    bool key(const char* code, bool down, bool repeat);
+    void text(const char* typed);
+    void release_all() {
+        held_.release_all();
+        ctrl_sources_ = 0;
+    }
+
+private:
+    void send(std::string_view bytes) {
+        if (!bytes.empty()) page_write(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    // Before the game stops to wait: the frame is shown and a save the game
+    // has just written reaches the page.
+    void settle() {
+        present();
+        check_saved();
+    }
+    void check_saved();
+    bool next_line(std::string& line);
+    template <class F>
+    auto with_line_input(F f) {
+        auto result = f();
+        if (line_mode_) {
+            line_mode_ = false;
+            page_line_mode(0);
+        }
+        present();
+        return result;
+    }
+
+    VtWriter writer_;
+    HeldKeys held_;
+    LineInput line_input_;
+    LineEditor editor_;
+    int fetch_timeout_ms_;
+    unsigned presses_ = 0;     // key presses that end a wait, so far
+    unsigned ctrl_sources_ = 0;  // keys down that count as Ctrl (bit per key)
+    bool line_mode_ = false;
+    std::string saved_;        // the code last handed to the page
+};
+
+bool WebConsole::key(const char* code, bool down, bool repeat) {
+    PageKey k = page_key(code);
+    InputEvent e;
+    e.type = InputEvent::Type::key;
+    e.escape_code = true;  // a page reports presses and releases exactly
+    e.vk = k.vk;
+    e.modifier = k.modifier;
+    e.action = !down ? KeyAction::release : repeat ? KeyAction::repeat : KeyAction::press;
+    if (k.ctrl_source) {
+        // Either Ctrl key or the stand-in: Ctrl is up once all are up.
+        unsigned bit = 1u << k.ctrl_source;
+        unsigned before = ctrl_sources_;
+        ctrl_sources_ = down ? ctrl_sources_ | bit : ctrl_sources_ & ~bit;
+        if ((before != 0) == (ctrl_sources_ != 0) && !repeat) return !line_mode_;
+        if (ctrl_sources_ != 0) e.action = before != 0 ? KeyAction::repeat : KeyAction::press;
+    }
+    held_.feed({e}, now_ms());
+    if (HeldKeys::ends_wait(e)) ++presses_;
+    return !line_mode_ && (k.vk != 0 || k.modifier);
+}
+
+void WebConsole::text(const char* typed) {
+    if (!line_mode_) return;  // keys outside line input are the game's, not text
+    send(editor_.feed(typed));
+}
+
+bool WebConsole::next_line(std::string& line) {
+    if (!line_mode_) {
+        editor_.reset();  // nothing typed before the prompt counts
+        line_mode_ = true;
+        page_line_mode(1);
+        check_saved();
+        send(writer_.present_for_input());
+    }
+    while (!editor_.take_line(line)) page_next_input();
+    writer_.note_echo(line);
+    return true;
+}
+
+std::string WebConsole::read_token() {
+    // A page's input never ends: the player can always type on.
+    return with_line_input([&] { return line_input_.token(); }).value_or("");
+}
+
+std::optional<long long> WebConsole::read_int() {
+    return with_line_input([&] { return line_input_.integer(); }).value;
+}
+
+void WebConsole::check_saved() {
+    std::ifstream in(save_file, std::ios::binary);
+    if (!in) return;
+    std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (code == saved_) return;
+    saved_ = code;
+    page_saved(code.c_str());
+}
+
+void WebConsole::fetch(const std::string& url, const std::string& file) {
+    settle();
+    std::vector<char> body(fetch_max_bytes);
+    int n = page_fetch(url.c_str(), fetch_timeout_ms_, body.data(), fetch_max_bytes);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (n > 0) out.write(body.data(), n);
+}
+
+}  // namespace
+
+std::unique_ptr<Console> make_web_console(int fetch_timeout_s) {
+    if (g_console) {
+        std::fputs("bgz: the page already runs a game\n", stderr);
+        return nullptr;
+    }
+    return std::make_unique<WebConsole>(fetch_timeout_s);
+}
+
+std::unique_ptr<Console> make_system_console(const Settings& settings) {
+    return make_web_console(settings.fetch_timeout_s);
+}
+
+}  // namespace bgz
+
+// ---- Called by the page ----------------------------------------------------
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int bgz_key(const char* code, int down, int repeat) {
+    return bgz::g_console && bgz::g_console->key(code, down != 0, repeat != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void bgz_text(const char* typed) {
+    if (bgz::g_console) bgz::g_console->text(typed);
+}
+
+EMSCRIPTEN_KEEPALIVE void bgz_release_all() {
+    if (bgz::g_console) bgz::g_console->release_all();
+}
+
+}  // extern "C"

@@ -1,0 +1,221 @@
+// The game in a real browser (headless Chromium): played as a player plays
+// it, from the page's keyboard, with the page's storage, modal and tabs.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { Player, codes, median, skipUnlessReady, startBrowser, startSite } from "./browser.mjs";
+
+skipUnlessReady();
+
+// Level 1 on normal: from the start cell to the door, then (thrown back to
+// (7, 5)) straight back to it.
+const toTheDoor = codes("SSSDDDDDSDDSSAAASAAAA");
+const straightBack = codes("SAAAA");
+
+let site;
+before(async () => {
+  site = await startSite({ "/bgz/data.txt": "3\nmore lines the game never reads\n", "/bgz/down.html": "download" });
+});
+after(() => site.close());
+
+// A browser for one test, on the page (with query), closed afterwards.
+async function open(t, query = "", setup = null) {
+  const browser = await startBrowser();
+  t.after(() => browser.close());
+  if (setup) await setup(browser.page);
+  await browser.page.goto(site.url + query);
+  return { ...browser, player: new Player(browser.page) };
+}
+
+// Keys typed on the page, timed from keydown to the first frame drawn after
+// it, in the page's clock.
+async function timedKeys(player, keys) {
+  const latencies = [];
+  for (const key of keys) {
+    const stamp = player.page.evaluate(() => new Promise((done) => {
+      window.addEventListener("keydown", (e) => done(e.timeStamp), { capture: true, once: true });
+    }));
+    await player.press(key);
+    const down = await stamp;
+    const frame = await player.page.waitForFunction((t) => {
+      const f = window.bgz.frames().find((x) => x.written >= t && x.rendered !== null);
+      return f && f.rendered - t;
+    }, down, { polling: "raf" });
+    latencies.push(await frame.jsonValue());
+  }
+  return latencies;
+}
+
+async function startLevel1(player) {
+  await player.press("Digit1");
+  await player.waitFor("第一关:初探矩阵(冒险中)");
+  await player.press("Digit4");
+  await player.waitFor("你重重摔落在地上");  // the story types itself
+}
+
+describe("the game in a browser", () => {
+  test("a new game wins level 1, saves, and the code survives a reload", async (t) => {
+    const { page, player, errors } = await open(t);
+    const code = await player.login();
+    assert.equal(code.length, 5);
+    await startLevel1(player);
+    await page.keyboard.press("Shift+KeyZ");  // the Ctrl stand-in skips the story
+    await player.waitFor("按任意键继续游戏");
+    await player.press("KeyX");
+    await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
+    const latencies = await timedKeys(player, toTheDoor);
+    await player.waitFor("你没有钥匙打不开门");
+    await player.keys(straightBack);
+    await player.waitFor("你生气极了");
+    await player.waitFor("恭喜获得:[金币]x10", 30000);
+    console.log(`keydown to frame drawn: median ${median(latencies).toFixed(1)} ms, ` +
+      `max ${Math.max(...latencies).toFixed(1)} ms over ${latencies.length} moves (goal: within 16 ms)`);
+
+    // The first pass saved the new code; key 0 saves it again.
+    await player.idle();
+    const passed = await page.textContent("#code");
+    assert.match(passed, /^[!-~]{5}$/);
+    assert.notEqual(passed, code);
+    await player.press("KeyX");
+    await player.waitFor("请选择想要游玩的章节:");
+    await player.press("Digit0");
+    await player.waitFor("修改已生效:" + passed);
+    assert.equal(await page.textContent("#code"), passed);
+
+    // Reloading asks first, then the page shows the code again and a new
+    // login with it finds level 1 passed.
+    let asked = null;
+    page.once("dialog", (d) => {
+      asked = d.type();
+      d.accept();
+    });
+    await page.reload();
+    assert.equal(asked, "beforeunload");
+    await player.waitFor("初始存档码:");
+    assert.equal(await page.textContent("#code"), passed);
+    assert.equal(await page.isHidden("#storage-note"), true);
+    await player.login(passed);
+    await player.press("Digit1");
+    await player.waitFor("第二关:千万别手欠!(冒险中)");
+    assert.deepEqual(errors, []);
+  });
+
+  test("level 8 rises while W is held and falls once it is let go", async (t) => {
+    const { page, player } = await open(t);
+    await player.login("#0000");
+    await player.press("Digit2");
+    await player.waitFor("开始冒险吧!");
+    await player.press("Digit4");
+    await player.waitFor("你来到了一个管道中");
+    await page.keyboard.press("Shift+KeyZ");
+    await player.waitFor("累计里程:0");
+    await player.press("KeyX");  // any key starts the flight
+
+    // The rows the player flies through, each change once, until done.
+    const rowsUntil = async (done) => {
+      await page.evaluate(() => { window.flight = []; });
+      const handle = await page.waitForFunction((doneSource) => {
+        const rows = window.bgz.screen();
+        const r = rows.findIndex((row) => row.includes("我"));
+        const flight = window.flight;
+        if (r >= 0 && flight[flight.length - 1] !== r) flight.push(r);
+        return new Function("rows", doneSource)(flight) ? flight : null;
+      }, `return ${done};`, { polling: "raf", timeout: 5000 });
+      return handle.jsonValue();
+    };
+    const falling = await rowsUntil("rows.length > 0 && rows[rows.length - 1] >= 12");
+    const low = falling[falling.length - 1];
+    const periodFrom = (await page.evaluate(() => window.bgz.frames().length));
+    await page.keyboard.down("KeyW");
+    const rising = await rowsUntil(`rows.length > 0 && rows[rows.length - 1] <= ${low - 4}`);
+    await page.keyboard.up("KeyW");
+    const top = rising[rising.length - 1];
+    const after = await rowsUntil(`rows.length > 0 && rows[rows.length - 1] >= ${top + 4}`);
+    assert.ok(top <= low - 4, `W held but no rise: ${falling} / ${rising}`);
+    // Held: two rows a frame up. Let go: down, and never up again.
+    assert.ok(rising.slice(1).some((r, i) => rising[i] - r === 2), `not two rows a frame: ${rising}`);
+    assert.deepEqual(after.slice(1), [...after.slice(1)].sort((a, b) => a - b), `rose after release: ${after}`);
+
+    const written = (await page.evaluate(() => window.bgz.frames())).slice(periodFrom).map((f) => f.written);
+    const periods = written.slice(1).map((w, i) => w - written[i]);
+    const m = median(periods);
+    console.log(`level 8 frame period: median ${m.toFixed(2)} ms over ${periods.length} frames ` +
+      `(${((m / 50 - 1) * 100).toFixed(2)}% from 50 ms; goal within 1%)`);
+  });
+
+  for (const ctrl of ["Shift", "Control"]) {
+    test(`${ctrl}+Z leaves a level`, async (t) => {
+      const { page, player } = await open(t);
+      await player.login();
+      await startLevel1(player);
+      await page.keyboard.press(`${ctrl}+KeyZ`);
+      await player.waitFor("按任意键继续游戏");
+      await player.press("KeyX");
+      await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
+      await player.press(`${ctrl}+KeyZ`);
+      await player.waitFor("请选择想要游玩的章节:");
+    });
+  }
+
+  test("the notice box is a modal on the page, closed by Enter", async (t) => {
+    const { page, player } = await open(t);
+    await player.login();
+    await player.press("Shift+KeyE");
+    await player.waitFor("控制台(第1页)");
+    await player.press("Digit4");
+    await page.waitForSelector("#notice:not([hidden])");
+    assert.equal(await page.textContent("#notice-text"), "该功能暂未实现,敬请期待!");
+    assert.equal(await page.textContent("#notice-caption"), "敬请期待");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector("#notice", { state: "hidden" });
+    await player.press("KeyB");
+    await player.waitFor("请选择想要游玩的章节:");
+  });
+
+  test("the update check asks ?site=, and G opens its download page in a new tab", async (t) => {
+    const { context, page, player } = await open(t, `?site=${encodeURIComponent(site.url + "site")}`);
+    await player.login(null, "1");
+    await player.waitFor("最新版本:v1.1.1(请前往官网更新)");
+    const tab = context.waitForEvent("page");
+    await player.press("KeyG");
+    assert.equal((await tab).url(), site.url + "site/bgz/down.html");
+  });
+
+  for (const [why, where] of [["refused", "http://127.0.0.1:9"], ["missing", null]]) {
+    test(`an update file that is ${why} announces nothing`, async (t) => {
+      const target = where || site.url + "nowhere";
+      const { player } = await open(t, `?site=${encodeURIComponent(target)}`);
+      await player.login(null, "1");
+      assert.ok(!(await player.text()).includes("最新版本"));
+    });
+  }
+
+  test("without storage the game saves in memory and the page says so", async (t) => {
+    const { page, player } = await open(t, "", (p) => p.addInitScript(() => {
+      Object.defineProperty(window, "localStorage", { get() { throw new DOMException("denied", "SecurityError"); } });
+    }));
+    await player.login();
+    assert.equal(await page.isVisible("#storage-note"), true);
+    await player.press("Digit0");
+    await player.waitFor("修改已生效:");
+    const saved = (await player.text()).split("修改已生效:")[1].slice(0, 5);
+    assert.equal(await page.textContent("#code"), saved);
+  });
+
+  test("typing is edited and echoed; a malformed code ends the game and the page offers a new one", async (t) => {
+    const { page, player } = await open(t);
+    await player.waitFor("初始存档码:");
+    await player.idle();
+    await page.keyboard.type("#h0xy");
+    await player.waitFor("#h0xy");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("00");
+    await page.keyboard.press("Enter");
+    await player.waitFor("读入存档码错误,代码:0x01");
+    await page.waitForSelector("#ended:not([hidden])");
+    await page.click("#restart");
+    await player.waitFor("初始存档码:");
+    await page.waitForSelector("#ended", { state: "hidden" });
+  });
+});
