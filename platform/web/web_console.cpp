@@ -39,7 +39,7 @@ EM_JS(void, page_open_url, (const char* url), { Module.bgzPage.openUrl(UTF8ToStr
 EM_JS(void, page_ended, (int status), { Module.bgzPage.ended(status); });
 // Resolves on the page's next input event (a key or typed text).
 EM_ASYNC_JS(void, page_next_input, (), { await Module.bgzPage.nextInput(); });
-EM_ASYNC_JS(void, page_sleep, (int ms), { await Module.bgzPage.sleep(ms); });
+EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
 EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption), {
     await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption));
 });
@@ -53,6 +53,12 @@ EM_ASYNC_JS(int, page_fetch, (const char* url, int timeout_ms, char* out, int ma
 });
 
 long long now_ms() { return static_cast<long long>(emscripten_get_now()); }
+
+// A sleep that begins this soon after the last one ended keeps its cadence:
+// it ends a whole sleep after the last one's end, so the time a frame takes
+// to draw and the browser's timer lateness do not add up (level 8 flies a
+// frame every 50 ms, not every 50 ms plus the drawing).
+constexpr double cadence_slack_ms = 10;
 
 // The page's terminal: the classic console width, which holds the widest
 // screen (the chapter menus need 65 columns), and the game's height.
@@ -102,7 +108,10 @@ public:
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override {
         settle();
-        page_sleep(ms);
+        double now = emscripten_get_now();
+        double end = (now - sleep_end_ < cadence_slack_ms ? sleep_end_ : now) + ms;
+        sleep_end_ = end;
+        if (end > now) page_sleep(end - now);
     }
     void notice_box(std::string_view text, std::string_view caption) override {
         settle();
@@ -161,6 +170,7 @@ private:
     unsigned ctrl_sources_ = 0;  // keys down that count as Ctrl (bit per key)
     bool line_mode_ = false;
     std::string saved_;        // the code last handed to the page
+    double sleep_end_ = -1e9;  // when the last sleep was due to end
 };
 
 bool WebConsole::key(const char* code, bool down, bool repeat) {

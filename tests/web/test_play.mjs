@@ -110,6 +110,7 @@ describe("the game in a browser", () => {
     await page.keyboard.press("Shift+KeyZ");
     await player.waitFor("累计里程:0");
     await player.press("KeyX");  // any key starts the flight
+    const flightFrom = await page.evaluate(() => window.bgz.frames().length);
 
     // The rows the player flies through, each change once, until done.
     const rowsUntil = async (done) => {
@@ -125,7 +126,6 @@ describe("the game in a browser", () => {
     };
     const falling = await rowsUntil("rows.length > 0 && rows[rows.length - 1] >= 12");
     const low = falling[falling.length - 1];
-    const periodFrom = (await page.evaluate(() => window.bgz.frames().length));
     await page.keyboard.down("KeyW");
     const rising = await rowsUntil(`rows.length > 0 && rows[rows.length - 1] <= ${low - 4}`);
     await page.keyboard.up("KeyW");
@@ -136,7 +136,7 @@ describe("the game in a browser", () => {
     assert.ok(rising.slice(1).some((r, i) => rising[i] - r === 2), `not two rows a frame: ${rising}`);
     assert.deepEqual(after.slice(1), [...after.slice(1)].sort((a, b) => a - b), `rose after release: ${after}`);
 
-    const written = (await page.evaluate(() => window.bgz.frames())).slice(periodFrom).map((f) => f.written);
+    const written = (await page.evaluate(() => window.bgz.frames())).slice(flightFrom).map((f) => f.written);
     const periods = written.slice(1).map((w, i) => w - written[i]);
     const m = median(periods);
     console.log(`level 8 frame period: median ${m.toFixed(2)} ms over ${periods.length} frames ` +
