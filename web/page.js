@@ -169,8 +169,10 @@
     nextInput() {
       return new Promise((resolve) => waiters.push(resolve));
     },
+    // Timers count whole milliseconds: rounding up never wakes the game
+    // before its time (the game keeps its cadence from the due times).
     sleep(ms) {
-      return new Promise((resolve) => setTimeout(resolve, ms));
+      return new Promise((resolve) => setTimeout(resolve, Math.ceil(ms)));
     },
     notice(text, caption) {
       $("notice-caption").textContent = caption;

@@ -9,6 +9,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,7 +37,13 @@ EM_JS(void, page_write, (const char* bytes, int length), {
 EM_JS(void, page_line_mode, (int on), { Module.bgzPage.lineMode(!!on); });
 EM_JS(void, page_saved, (const char* code), { Module.bgzPage.saved(UTF8ToString(code)); });
 EM_JS(void, page_open_url, (const char* url), { Module.bgzPage.openUrl(UTF8ToString(url)); });
-EM_JS(void, page_ended, (int status), { Module.bgzPage.ended(status); });
+// The game has ended: the page says so and offers a new one. The game's
+// stack stays where it is for good (there is nothing to return to, and an
+// exit would surface as an error on the page).
+EM_ASYNC_JS(void, page_ended, (int status), {
+    Module.bgzPage.ended(status);
+    await new Promise(() => {});
+});
 // Resolves on the page's next input event (a key or typed text).
 EM_ASYNC_JS(void, page_next_input, (), { await Module.bgzPage.nextInput(); });
 EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
@@ -125,7 +132,7 @@ public:
     [[noreturn]] void quit(int status) override {
         settle();
         page_ended(status);
-        emscripten_force_exit(status);
+        std::abort();  // never reached: the page does not resume an ended game
     }
 
     // ---- events from the page

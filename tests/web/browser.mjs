@@ -30,13 +30,17 @@ export function missing() {
   return null;
 }
 
-// Exits with ctest's skip status when the tests cannot run.
+// Exits with ctest's skip status when the tests cannot run, or fails where
+// they must run (BGZ_WEB_REQUIRED=1, as in CI).
 export function skipUnlessReady() {
   const why = missing();
-  if (why) {
-    console.log(`SKIP: browser tests: ${why}`);
-    process.exit(77);
+  if (!why) return;
+  if (process.env.BGZ_WEB_REQUIRED === "1") {
+    console.log(`FAIL: browser tests cannot run: ${why}`);
+    process.exit(1);
   }
+  console.log(`SKIP: browser tests: ${why}`);
+  process.exit(77);
 }
 
 const require = createRequire(join(source, "web/package.json"));

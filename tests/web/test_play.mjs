@@ -3,7 +3,10 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { Player, codes, median, skipUnlessReady, startBrowser, startSite } from "./browser.mjs";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+
+import { Player, codes, median, siteDir, skipUnlessReady, startBrowser, startSite } from "./browser.mjs";
 
 skipUnlessReady();
 
@@ -190,6 +193,16 @@ describe("the game in a browser", () => {
     });
   }
 
+  test("opened from a file the page plays as well", async (t) => {
+    const browser = await startBrowser();
+    t.after(() => browser.close());
+    await browser.page.goto(pathToFileURL(join(siteDir, "index.html")).href);
+    const player = new Player(browser.page);
+    await player.login();
+    await player.press("Digit1");
+    await player.waitFor("第一关:初探矩阵(冒险中)");
+  });
+
   test("without storage the game saves in memory and the page says so", async (t) => {
     const { page, player } = await open(t, "", (p) => p.addInitScript(() => {
       Object.defineProperty(window, "localStorage", { get() { throw new DOMException("denied", "SecurityError"); } });
@@ -203,7 +216,7 @@ describe("the game in a browser", () => {
   });
 
   test("typing is edited and echoed; a malformed code ends the game and the page offers a new one", async (t) => {
-    const { page, player } = await open(t);
+    const { page, player, errors } = await open(t);
     await player.waitFor("初始存档码:");
     await player.idle();
     await page.keyboard.type("#h0xy");
@@ -214,6 +227,8 @@ describe("the game in a browser", () => {
     await page.keyboard.press("Enter");
     await player.waitFor("读入存档码错误,代码:0x01");
     await page.waitForSelector("#ended:not([hidden])");
+    assert.equal(await page.textContent("#ended-text"), "游戏已结束(状态 1)。");
+    assert.deepEqual(errors, []);
     await page.click("#restart");
     await player.waitFor("初始存档码:");
     await page.waitForSelector("#ended", { state: "hidden" });
