@@ -139,6 +139,14 @@ describe("the game in a browser", () => {
     assert.ok(rising.slice(1).some((r, i) => rising[i] - r === 2), `not two rows a frame: ${rising}`);
     assert.deepEqual(after.slice(1), [...after.slice(1)].sort((a, b) => a - b), `rose after release: ${after}`);
 
+    // A page that loses the focus lets go of every key: W still down falls.
+    await page.keyboard.down("KeyW");
+    const again = await rowsUntil(`rows.length > 1 && rows[rows.length - 1] < rows[0]`);
+    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    const unfocused = await rowsUntil(`rows.length > 2 && rows[rows.length - 1] > rows[1]`);
+    await page.keyboard.up("KeyW");
+    assert.ok(unfocused[unfocused.length - 1] > unfocused[1], `still rising without the focus: ${again} / ${unfocused}`);
+
     const written = (await page.evaluate(() => window.bgz.frames())).slice(flightFrom).map((f) => f.written);
     const periods = written.slice(1).map((w, i) => w - written[i]);
     const m = median(periods);
