@@ -39,7 +39,7 @@
   $("copy").addEventListener("click", () => {
     const code = $("code").textContent;
     if (navigator.clipboard) navigator.clipboard.writeText(code).catch(() => {});
-    term.focus();
+    focusGame();
   });
 
   // ---- The terminal, in the console's colours
@@ -129,8 +129,16 @@
   }
   window.addEventListener("blur", releaseAll);
   document.addEventListener("visibilitychange", () => { if (document.hidden) releaseAll(); });
+  // The keyboard goes to the terminal's text field only while the game
+  // reads a line; otherwise to the plain game area, where no input method
+  // composes text out of the keys.
+  let lineMode = false;
+  function focusGame() {
+    if (lineMode) term.focus();
+    else $("game").focus({ preventScroll: true });
+  }
   document.addEventListener("mousedown", (e) => {
-    if (!e.target.closest("button, #code")) setTimeout(() => term.focus());
+    if (!e.target.closest("button, #code")) setTimeout(focusGame);
   });
 
   window.addEventListener("beforeunload", (e) => {
@@ -156,7 +164,7 @@
       $("status").textContent = "";
       fit();
       requestAnimationFrame(fit);
-      term.focus();
+      focusGame();
     },
     write(bytes) {
       frames.push({ written: performance.now(), rendered: null });
@@ -164,7 +172,8 @@
       term.write(bytes);
     },
     lineMode(on) {
-      if (on) term.focus();
+      lineMode = on;
+      focusGame();
     },
     nextInput() {
       return new Promise((resolve) => waiters.push(resolve));
@@ -183,7 +192,7 @@
         notice = () => {
           notice = null;
           $("notice").hidden = true;
-          term.focus();
+          focusGame();
           resolve();
         };
       });

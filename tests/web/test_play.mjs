@@ -168,9 +168,13 @@ describe("the game in a browser", () => {
     });
   }
 
-  test("the notice box is a modal on the page, closed by Enter", async (t) => {
+  test("the bundled notices show, and the notice box is a modal on the page", async (t) => {
     const { page, player } = await open(t);
     await player.login();
+    await player.press("Shift+KeyZ");
+    await player.waitFor("这是一款专门坑人的迷宫小游戏");  // GBK on disk, read by the page
+    await player.press("KeyX");
+    await player.waitFor("请选择想要游玩的章节:");
     await player.press("Shift+KeyE");
     await player.waitFor("控制台(第1页)");
     await player.press("Digit4");
