@@ -28,7 +28,7 @@ namespace bgz {
 
 namespace {
 
-// ---- The page (web/bgz.js) -------------------------------------------------
+// ---- The page (web/page.js) ------------------------------------------------
 
 EM_JS(void, page_open, (int cols, int rows), { Module.bgzPage.open(cols, rows); });
 EM_JS(void, page_write, (const char* bytes, int length), {

@@ -205,6 +205,13 @@ describe("the game in a browser", () => {
     });
   }
 
+  test("a ?site= that is no web address stops the game with the reason on the page", async (t) => {
+    const { page, errors } = await open(t, `?site=${encodeURIComponent("javascript:alert(1)")}`);
+    await page.waitForSelector("#ended:not([hidden])");
+    assert.match(await page.textContent("#ended-text"), /javascript:alert\(1\)/);
+    assert.deepEqual(errors, []);
+  });
+
   test("opened from a file the page plays as well", async (t) => {
     const browser = await startBrowser();
     t.after(() => browser.close());
