@@ -103,14 +103,18 @@
   const closesNotice = ["Enter", "NumpadEnter", "Space", "Escape"];
 
   function onKey(e) {
+    const down = e.type === "keydown";
     if (notice) {
-      // The modal has the keyboard, like a message box's only button.
-      if (e.type === "keydown" && closesNotice.includes(e.code)) notice();
+      // The modal has the keyboard, like a message box's only button; the
+      // game still hears keys let go (the one that opened the box).
       if (!e.altKey && !e.metaKey) e.preventDefault();
-      return;
+      if (down) {
+        if (closesNotice.includes(e.code)) notice();
+        return;
+      }
     }
     if (!running) return;
-    const taken = withString(e.code, (code) => Module._bgz_key(code, e.type === "keydown" ? 1 : 0, e.repeat ? 1 : 0));
+    const taken = withString(e.code, (code) => Module._bgz_key(code, down ? 1 : 0, e.repeat ? 1 : 0));
     if (taken && !e.altKey && !e.metaKey) {
       e.preventDefault();
       e.stopPropagation();  // xterm.js types only in line input

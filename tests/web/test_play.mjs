@@ -185,6 +185,13 @@ describe("the game in a browser", () => {
     await page.waitForSelector("#notice", { state: "hidden" });
     await player.press("KeyB");
     await player.waitFor("请选择想要游玩的章节:");
+    // The 4 let go while the box was open is up: in the chapter menu
+    // another key does not start level 1 (key 4).
+    await player.press("Digit1");
+    await player.waitFor("第一关:初探矩阵(冒险中)");
+    await player.press("KeyX");
+    await player.idle(2000);
+    assert.ok(!(await player.text()).includes("普通模式"), await player.text());
   });
 
   test("the update check asks ?site=, and G opens its download page in a new tab", async (t) => {
