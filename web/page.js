@@ -259,10 +259,14 @@
     },
   };
 
-  // ---- Start the game: ?site=URL sets the website
-  const site = params.get("site");
+  // ---- Start the game: ?site=URL sets the website, ?fetch-timeout=SEC
+  // the update check's time limit, as the terminal build's options do.
+  const args = [];
+  for (const name of ["site", "fetch-timeout"]) {
+    if (params.has(name)) args.push("--" + name, params.get(name));
+  }
   window.Module = {
-    arguments: site ? ["--site", site] : [],
+    arguments: args,
     bgzPage: page,
     print: (text) => console.log(text),
     printErr: (text) => {

@@ -54,6 +54,7 @@ export async function startSite(website = {}) {
       const path = new URL(req.url, "http://x").pathname;
       if (!path.startsWith("/site/")) return false;
       const body = website[path.slice("/site".length)];
+      if (body === null) return true;  // a website that never answers
       if (body === undefined) {
         res.writeHead(404);
         res.end();

@@ -17,7 +17,11 @@ const straightBack = codes("SAAAA");
 
 let site;
 before(async () => {
-  site = await startSite({ "/bgz/data.txt": "3\nmore lines the game never reads\n", "/bgz/down.html": "download" });
+  site = await startSite({
+    "/bgz/data.txt": "3\nmore lines the game never reads\n",
+    "/bgz/down.html": "download",
+    "/stalled/bgz/data.txt": null,
+  });
 });
 after(() => site.close());
 
@@ -203,10 +207,10 @@ describe("the game in a browser", () => {
     assert.equal((await tab).url(), site.url + "site/bgz/down.html");
   });
 
-  for (const [why, where] of [["refused", "http://127.0.0.1:9"], ["missing", null]]) {
+  for (const [why, where] of [["refused", "http://127.0.0.1:9"], ["missing", "nowhere"], ["never sent", "site/stalled"]]) {
     test(`an update file that is ${why} announces nothing`, async (t) => {
-      const target = where || site.url + "nowhere";
-      const { player } = await open(t, `?site=${encodeURIComponent(target)}`);
+      const target = where.startsWith("http") ? where : site.url + where;
+      const { player } = await open(t, `?site=${encodeURIComponent(target)}&fetch-timeout=1`);
       await player.login(null, "1");
       assert.ok(!(await player.text()).includes("最新版本"));
     });
