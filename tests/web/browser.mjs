@@ -130,6 +130,16 @@ export class Player {
     await this.page.keyboard.press(key);
   }
 
+  // Skips a story being typed: Ctrl (or its stand-in) and Z held, as a
+  // player holds them, until the screen shows what comes next.
+  async skipStory(next, ctrl = "Shift") {
+    await this.page.keyboard.down(ctrl);
+    await this.page.keyboard.down("KeyZ");
+    await this.waitFor(next);
+    await this.page.keyboard.up("KeyZ");
+    await this.page.keyboard.up(ctrl);
+  }
+
   async keys(codes) {
     for (const code of codes) await this.press(code);
   }

@@ -66,8 +66,8 @@ describe("the game in a browser", () => {
     const code = await player.login();
     assert.equal(code.length, 5);
     await startLevel1(player);
-    await page.keyboard.press("Shift+KeyZ");  // the Ctrl stand-in skips the story
-    await player.waitFor("按任意键继续游戏");
+    await player.skipStory("按任意键继续游戏");  // with the Ctrl stand-in
+    assert.ok(!(await player.text()).includes("惊天的秘密"), "the story was not skipped");
     await player.press("KeyX");
     await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
     const latencies = await timedKeys(player, toTheDoor);
@@ -114,8 +114,7 @@ describe("the game in a browser", () => {
     await player.waitFor("开始冒险吧!");
     await player.press("Digit4");
     await player.waitFor("你来到了一个管道中");
-    await page.keyboard.press("Shift+KeyZ");
-    await player.waitFor("累计里程:0");
+    await player.skipStory("累计里程:0");
     await player.press("KeyX");  // any key starts the flight
     const flightFrom = await page.evaluate(() => window.bgz.frames().length);
 
@@ -159,12 +158,12 @@ describe("the game in a browser", () => {
   });
 
   for (const ctrl of ["Shift", "Control"]) {
-    test(`${ctrl}+Z leaves a level`, async (t) => {
+    test(`${ctrl}+Z skips a story and leaves a level`, async (t) => {
       const { page, player } = await open(t);
       await player.login();
       await startLevel1(player);
-      await page.keyboard.press(`${ctrl}+KeyZ`);
-      await player.waitFor("按任意键继续游戏");
+      await player.skipStory("按任意键继续游戏", ctrl);
+      assert.ok(!(await player.text()).includes("惊天的秘密"), "the story was not skipped");
       await player.press("KeyX");
       await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
       await player.press(`${ctrl}+KeyZ`);
