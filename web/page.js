@@ -43,6 +43,15 @@
   });
 
   // ---- The terminal, in the console's colours
+  const theme = {
+    background: "#000000", foreground: "#c0c0c0", cursor: "#c0c0c0",
+    black: "#000000", red: "#800000", green: "#008000", yellow: "#808000",
+    blue: "#000080", magenta: "#800080", cyan: "#008080", white: "#c0c0c0",
+    brightBlack: "#808080", brightRed: "#ff0000", brightGreen: "#00ff00", brightYellow: "#ffff00",
+    brightBlue: "#0000ff", brightMagenta: "#ff00ff", brightCyan: "#00ffff", brightWhite: "#ffffff",
+  };
+  const palette = ["black", "red", "green", "yellow", "blue", "magenta", "cyan", "white", "brightBlack", "brightRed",
+    "brightGreen", "brightYellow", "brightBlue", "brightMagenta", "brightCyan", "brightWhite"].map((n) => theme[n]);
   const term = new Terminal({
     cols: 80,
     rows: 31,
@@ -51,13 +60,7 @@
     cursorBlink: false,
     fontSize: 16,
     fontFamily: "'Noto Sans Mono CJK SC', 'Sarasa Mono SC', 'WenQuanYi Zen Hei Mono', 'DejaVu Sans Mono', monospace",
-    theme: {
-      background: "#000000", foreground: "#c0c0c0", cursor: "#c0c0c0",
-      black: "#000000", red: "#800000", green: "#008000", yellow: "#808000",
-      blue: "#000080", magenta: "#800080", cyan: "#008080", white: "#c0c0c0",
-      brightBlack: "#808080", brightRed: "#ff0000", brightGreen: "#00ff00", brightYellow: "#ffff00",
-      brightBlue: "#0000ff", brightMagenta: "#ff00ff", brightCyan: "#00ffff", brightWhite: "#ffffff",
-    },
+    theme,
   });
   term.open($("terminal"));
 
@@ -249,6 +252,24 @@
         rows.push(line ? line.translateToString(true) : "");
       }
       return rows;
+    },
+    // The colour ("#rrggbb") the first glyph of text is drawn in, or null
+    // when the screen does not show the text.
+    colourOf(text) {
+      const buffer = term.buffer.active;
+      for (let y = 0; y < term.rows; ++y) {
+        const line = buffer.getLine(buffer.viewportY + y);
+        const at = line ? line.translateToString(true).indexOf(text) : -1;
+        if (at < 0) continue;
+        let chars = 0;
+        for (let x = 0; x < term.cols; ++x) {
+          const cell = line.getCell(x);
+          if (cell.getWidth() === 0) continue;  // the right half of a wide glyph
+          if (chars >= at) return cell.isFgPalette() ? palette[cell.getFgColor()] : theme.foreground;
+          chars += Math.max(1, cell.getChars().length);
+        }
+      }
+      return null;
     },
     // True while the game waits for a key or a typed line.
     waiting() {

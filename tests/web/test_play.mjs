@@ -65,11 +65,18 @@ describe("the game in a browser", () => {
     const { page, player, errors } = await open(t);
     const code = await player.login();
     assert.equal(code.length, 5);
+    // The console's colours: yellow 14, light red 12, dark grey 8.
+    const colourOf = (text) => page.evaluate((t) => window.bgz.colourOf(t), text);
+    assert.equal(await colourOf("新"), "#ffff00");
+    assert.equal(await colourOf("第一章节:矩阵探秘(冒险中)"), "#ff0000");
+    assert.equal(await colourOf("请选择想要游玩的章节:"), "#808080");
     await startLevel1(player);
     await player.skipStory("按任意键继续游戏");  // with the Ctrl stand-in
     assert.ok(!(await player.text()).includes("惊天的秘密"), "the story was not skipped");
     await player.press("KeyX");
     await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
+    assert.equal(await colourOf("墙"), "#00ff00");  // light green 10
+    assert.equal(await colourOf("我"), "#c0c0c0");  // plain white 7
     const latencies = await timedKeys(player, toTheDoor);
     await player.waitFor("你没有钥匙打不开门");
     await player.keys(straightBack);
