@@ -1,0 +1,90 @@
+// The page's input pieces that need no browser: the key codes of
+// KeyboardEvent.code names and the line discipline of line input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/web/key_codes.h"
+#include "platform/web/line_editor.h"
+
+namespace bgz {
+namespace {
+
+TEST(PageKey, NamesThePhysicalKeys) {
+    struct Case {
+        const char* code;
+        int vk;
+        bool modifier;
+        int ctrl_source;
+    };
+    const Case cases[] = {
+        {"KeyA", 'A', false, 0},          {"KeyZ", 'Z', false, 0},
+        {"Digit0", '0', false, 0},        {"Numpad7", '7', false, 0},
+        {"ControlLeft", vk_control, true, 1}, {"ControlRight", vk_control, true, 2},
+        {"ShiftLeft", vk_control, true, 3},   {"ShiftRight", vk_control, true, 4},
+        {"Enter", vk_return, false, 0},   {"NumpadEnter", vk_return, false, 0},
+        {"Space", vk_space, false, 0},    {"Escape", vk_escape, false, 0},
+        {"Backspace", vk_back, false, 0}, {"Tab", vk_tab, false, 0},
+        // Modifiers the game has no code for: they never end a wait.
+        {"AltLeft", 0, true, 0},          {"MetaRight", 0, true, 0},
+        {"CapsLock", 0, true, 0},
+        // Other keys end a wait but have no code.
+        {"ArrowUp", 0, false, 0},         {"F5", 0, false, 0},
+        {"NumpadAdd", 0, false, 0},       {"KeyAB", 0, false, 0},
+        {"Key", 0, false, 0},             {"Keya", 0, false, 0},
+        {"", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        PageKey k = page_key(c.code);
+        EXPECT_EQ(k.vk, c.vk) << c.code;
+        EXPECT_EQ(k.modifier, c.modifier) << c.code;
+        EXPECT_EQ(k.ctrl_source, c.ctrl_source) << c.code;
+    }
+}
+
+TEST(LineEditor, EchoesEditsAndEndsLines) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> typed;  // one feed() each
+        std::string echo;                // all of them together
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a line", {"Fd110\r"}, "Fd110\r\n", {"Fd110"}},
+        {"key by key", {"1", "\r"}, "1\r\n", {"1"}},
+        {"backspace", {"ab\x7f" "c\r"}, "ab\b \bc\r\n", {"ac"}},
+        {"ctrl+h", {"ab\b\r"}, "ab\b \b\r\n", {"a"}},
+        {"backspace on nothing", {"\x7f\x7f" "a\r"}, "a\r\n", {"a"}},
+        {"a wide glyph takes two columns back", {"我\x7f\r"}, "我\b \b\b \b\r\n", {""}},
+        {"arrow keys type nothing", {"a\x1b[Ab\x1b[D\r"}, "ab\r\n", {"ab"}},
+        {"control keys type nothing", {"a\x03\tb\r"}, "ab\r\n", {"ab"}},
+        {"a paste of lines", {"one\r\ntwo\nthree"}, "one\r\ntwo\r\nthree", {"one", "two"}},
+        {"an empty line", {"\r"}, "\r\n", {""}},
+    };
+    for (const Case& c : cases) {
+        LineEditor ed;
+        std::string echo;
+        for (const std::string& t : c.typed) echo += ed.feed(t);
+        EXPECT_EQ(echo, c.echo) << c.label;
+        std::vector<std::string> lines;
+        for (std::string line; ed.take_line(line);) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.label;
+    }
+}
+
+TEST(LineEditor, ResetDropsWhatWasTyped) {
+    LineEditor ed;
+    ed.feed("old\rhalf");
+    ed.reset();
+    ed.feed("new\r");
+    std::string line;
+    ASSERT_TRUE(ed.take_line(line));
+    EXPECT_EQ(line, "new");
+    EXPECT_FALSE(ed.take_line(line));
+}
+
+}  // namespace
+}  // namespace bgz
