@@ -110,6 +110,7 @@ void VtWriter::Measure::add_text(std::string_view utf8) {
 }
 
 void VtWriter::write(std::string_view utf8) {
+    unseen_.wrote(utf8);
     append(pending_, colour_, utf8);
     measure_.add_text(utf8);
 }
@@ -117,6 +118,7 @@ void VtWriter::write(std::string_view utf8) {
 void VtWriter::set_colour(int attr) { colour_ = attr & 15; }
 
 void VtWriter::clear() {
+    unseen_.seen();
     pending_.clear();
     clear_pending_ = true;
     measure_ = Measure{};
@@ -199,6 +201,7 @@ std::string VtWriter::too_small_hint(int cols, int rows) {
 }
 
 std::string VtWriter::present_impl(bool for_input) {
+    unseen_.seen();
     std::string out;
     bool new_frame = clear_pending_ || redraw_;
     if (clear_pending_) frame_.clear();

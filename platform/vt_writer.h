@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/frame_hold.h"
+
 namespace bgz {
 
 enum class TerminalEncoding { gbk, utf8 };
@@ -50,6 +52,9 @@ public:
     // present() for line input: the cursor also moves to where the typed
     // text goes and the colour in force is sent, so the echo shows in it.
     std::string present_for_input();
+    // Something visible was written since the last present() (a clear
+    // would drop a frame never shown).
+    bool has_unpresented() const { return unseen_.unseen(); }
     // The terminal echoed this typed line (UTF-8) and its line break.
     void note_echo(std::string_view utf8_line);
     // The terminal's content is unknown (after a suspension, a resize or an
@@ -113,6 +118,7 @@ private:
     bool newline_held_ = false;
 
     std::unordered_map<std::string, std::string> glyph_cache_;
+    UnseenDrawing unseen_;
 };
 
 }  // namespace bgz

@@ -26,6 +26,7 @@
 #include "core/settings.h"
 #include "platform/console.h"
 #include "platform/encoding.h"
+#include "platform/frame_hold.h"
 #include "platform/held_keys.h"
 #include "platform/key_decoder.h"
 #include "platform/line_input.h"
@@ -266,7 +267,11 @@ public:
 
     void write(std::string_view utf8) override { writer_.write(utf8); }
     void set_colour(int attr) override { writer_.set_colour(attr); }
-    void clear() override { writer_.clear(); }
+    void clear() override {
+        // A frame drawn and never presented is shown for a moment first.
+        if (writer_.has_unpresented()) sleep_ms(frame_hold_ms);
+        writer_.clear();
+    }
     void show_cursor(bool visible) override {
         writer_.show_cursor(visible);
         g_cursor_hidden = visible ? 0 : 1;

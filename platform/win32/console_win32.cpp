@@ -22,6 +22,7 @@
 
 #include "core/settings.h"
 #include "platform/encoding.h"
+#include "platform/frame_hold.h"
 #include "platform/line_input.h"
 #include "platform/process.h"
 #include "platform/win32/wide.h"
@@ -184,6 +185,7 @@ public:
     // ---- output
     void write(std::string_view utf8) override {
         if (utf8.empty()) return;
+        unseen_.wrote(utf8);
         // Blanks and line ends look alike in every colour (the background is
         // always black), so they join the piece before them: fewer calls.
         bool blank = utf8.find_first_not_of(" \n") == std::string_view::npos;
@@ -197,6 +199,8 @@ public:
         // A pipe or a file keeps everything; a console drops what the
         // clear would have wiped anyway.
         if (!out_console_) return;
+        // A frame drawn and never presented is shown for a moment first.
+        if (unseen_.unseen()) sleep_ms(frame_hold_ms);
         frame_.clear();
         clear_pending_ = true;
     }
@@ -204,6 +208,7 @@ public:
     void show_cursor(bool visible) override { cursor_wanted_ = visible; }
 
     void present() override {
+        unseen_.seen();
         EnterCriticalSection(&lock_);
         if (!restored_) {
             if (out_console_)
@@ -441,6 +446,7 @@ private:
     CRITICAL_SECTION lock_;
 
     std::vector<Piece> frame_;
+    UnseenDrawing unseen_;
     int colour_ = colour_plain_white;
     int drawn_attr_ = -1;
     bool clear_pending_ = false;
