@@ -121,7 +121,8 @@ TEST(VtWriter, NewFrameOverwritesTheOldOneInSynchronizedOutput) {
     w.present();
     w.clear();
     w.write("ab\n\ncd\n");
-    EXPECT_EQ(w.present(), sync_on + "\x1b[Hab\x1b[K\n\x1b[K\ncd\x1b[K\x1b[J" + sync_off);
+    // What differs: "ab" and the rest of row 1 erased, row 2 erased, "cd".
+    EXPECT_EQ(w.present(), sync_on + "\x1b[Hab\x1b[K\n\x1b[K\ncd" + sync_off);
     // Text added to the frame shown is sent alone, after the held line break.
     w.write("e");
     EXPECT_EQ(w.present(), "\ne");
