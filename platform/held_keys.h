@@ -49,7 +49,7 @@ public:
     // usual initial repeat delays; a longer delay seen in this run raises it.
     static constexpr long long lost_release_ms = 700;
 
-    explicit HeldKeys(Mode mode, long long chord_window_ms = 20)
+    HeldKeys(Mode mode, long long chord_window_ms)
         : mode_(mode), chord_window_ms_(chord_window_ms) {}
     Mode mode() const { return mode_; }
 

@@ -403,7 +403,8 @@ std::string VtWriter::present_impl(bool for_input) {
             if (dirty_) whole += erase_below;
             dirty_ = false;
             for (const Run& r : fresh) append(frame_, r.colour, r.text);
-            Grid grid;
+            Grid& grid = scratch_;  // its rows keep their storage from frame to frame
+            for (auto& row : grid) row.clear();
             Pos end;
             lay_out(frame_, grid, end);
             bool diffed = false;
@@ -425,7 +426,7 @@ std::string VtWriter::present_impl(bool for_input) {
                 out += whole;
                 cur_row_ = -1;
             }
-            shown_ = std::move(grid);
+            shown_.swap(grid);
             end_ = end;
             shown_valid_ = true;
             cursor_at_end_ = !diffed;

@@ -142,6 +142,7 @@ private:
     // The frame as the terminal shows it, valid once it has been drawn whole
     // since the terminal's content was last unknown.
     Grid shown_;
+    Grid scratch_;              // the next frame's grid while it is built
     bool shown_valid_ = false;
     Pos end_;                   // the frame's end in shown_
     // The cursor as the last diff left it (-1: unknown); false when it is

@@ -22,9 +22,10 @@ std::vector<InputEvent> events(const std::string& bytes) {
 }
 
 using Mode = HeldKeys::Mode;
+constexpr long long chord_window = 20;
 
 TEST(HeldKeysFallback, BurstIsHeldTogetherUntilNewerInputOrTheNextWait) {
-    HeldKeys h(Mode::fallback);
+    HeldKeys h(Mode::fallback, chord_window);
     h.feed(events("ds"), 1000);
     EXPECT_TRUE(h.held('D', 1000));
     EXPECT_TRUE(h.held('S', 1000));
@@ -50,7 +51,7 @@ TEST(HeldKeysFallback, KeysWithinTheChordWindowAreHeldTogether) {
 }
 
 TEST(HeldKeysFallback, ControlByteHoldsCtrlAndItsLetter) {
-    HeldKeys h(Mode::fallback);
+    HeldKeys h(Mode::fallback, chord_window);
     h.feed(events("\x1a"), 0);
     EXPECT_TRUE(h.held(vk_control, 0));
     EXPECT_TRUE(h.held('Z', 0));
@@ -60,7 +61,7 @@ TEST(HeldKeysFallback, ControlByteHoldsCtrlAndItsLetter) {
 }
 
 TEST(HeldKeysFallback, RepliesAndFocusInDoNotCountAsNewerInput) {
-    HeldKeys h(Mode::fallback);
+    HeldKeys h(Mode::fallback, chord_window);
     h.feed(events("w"), 0);
     h.feed(events("\x1b[?62c\x1b[I"), 50);
     EXPECT_TRUE(h.held('W', 50));
@@ -69,7 +70,7 @@ TEST(HeldKeysFallback, RepliesAndFocusInDoNotCountAsNewerInput) {
 }
 
 TEST(HeldKeysFallback, TapCountsForItsWindowOnly) {
-    HeldKeys h(Mode::fallback);
+    HeldKeys h(Mode::fallback, chord_window);
     h.feed(events("w"), 1000);
     EXPECT_TRUE(h.held('W', 1000 + HeldKeys::tap_hold_ms - 1));
     EXPECT_FALSE(h.held('W', 1000 + HeldKeys::tap_hold_ms));
@@ -106,7 +107,7 @@ TEST(HeldKeysFallback, RepeatIntervalIsLearnedAndLettingGoShowsWithinOneFrame) {
         {33, 6, "WW........WWWWWWWWWWWWWWWWWWWWW...."},  // every other repeat 6 ms late
     };
     for (const Case& c : cases) {
-        HeldKeys h(Mode::fallback);
+        HeldKeys h(Mode::fallback, chord_window);
         EXPECT_EQ(jet_pack_frames(h, c.interval, c.jitter), c.frames) << c.interval << " " << c.jitter;
         EXPECT_NEAR(static_cast<double>(h.repeat_interval_ms()), static_cast<double>(c.interval),
                     static_cast<double>(c.jitter)) << c.interval;
@@ -114,7 +115,7 @@ TEST(HeldKeysFallback, RepeatIntervalIsLearnedAndLettingGoShowsWithinOneFrame) {
 }
 
 TEST(HeldKeysExact, PressRepeatAndReleaseKeepTheSetExact) {
-    HeldKeys h(Mode::exact);
+    HeldKeys h(Mode::exact, chord_window);
     h.feed(events("\x1b[119u"), 0);
     h.feed(events("\x1b[119;1:2u"), 500);
     EXPECT_TRUE(h.held('W', 520));
@@ -132,7 +133,7 @@ TEST(HeldKeysExact, PressRepeatAndReleaseKeepTheSetExact) {
 }
 
 TEST(HeldKeysExact, PressAndReleaseBetweenTwoFramesCountForOneFrame) {
-    HeldKeys h(Mode::exact);
+    HeldKeys h(Mode::exact, chord_window);
     h.next_frame(0);  // the jet pack sleeps from 0 to 50 ms
     h.feed(events("\x1b[119u\x1b[119;1:3u"), 20);
     EXPECT_TRUE(h.held('W', 50));
@@ -148,7 +149,7 @@ TEST(HeldKeysExact, PressAndReleaseBetweenTwoFramesCountForOneFrame) {
 }
 
 TEST(HeldKeysExact, KeyWhoseReleaseIsLostCountsAsLetGo) {
-    HeldKeys h(Mode::exact);
+    HeldKeys h(Mode::exact, chord_window);
     h.feed(events("\x1b[115u"), 0);  // S down; its release never comes
     EXPECT_TRUE(h.held('S', 0));
     h.next_frame(0);
@@ -168,7 +169,7 @@ TEST(HeldKeysExact, KeyWhoseReleaseIsLostCountsAsLetGo) {
 }
 
 TEST(HeldKeysExact, SecondPressWithoutReleaseSwitchesToTheFallbackForGood) {
-    HeldKeys h(Mode::exact);
+    HeldKeys h(Mode::exact, chord_window);
     h.feed(events("\x1b[115u"), 0);
     h.feed(events("\x1b[115;1:3u"), 80);
     h.feed(events("\x1b[115u"), 1000);
@@ -187,7 +188,7 @@ TEST(HeldKeysExact, SecondPressWithoutReleaseSwitchesToTheFallbackForGood) {
 }
 
 TEST(HeldKeysExact, CtrlComesFromTheCtrlKeys) {
-    HeldKeys h(Mode::exact);
+    HeldKeys h(Mode::exact, chord_window);
     h.feed(events("\x1b[57442u"), 0);
     EXPECT_TRUE(h.held(vk_control, 0));
     h.feed(events("\x1b[122;5u"), 10);
@@ -203,7 +204,7 @@ TEST(HeldKeysExact, CtrlComesFromTheCtrlKeys) {
 }
 
 TEST(HeldKeysExact, ModifierBitsOfOtherKeysMendALostCtrlEvent) {
-    HeldKeys h(Mode::exact);
+    HeldKeys h(Mode::exact, chord_window);
     h.feed(events("\x1b[57442u"), 0);
     h.feed(events("\x1b[122;1u"), 10);  // Z without Ctrl: its release was lost
     EXPECT_FALSE(h.held(vk_control, 10));
@@ -212,7 +213,7 @@ TEST(HeldKeysExact, ModifierBitsOfOtherKeysMendALostCtrlEvent) {
 }
 
 TEST(HeldKeysExact, PlainBytesWithoutEventsAreTimed) {
-    HeldKeys h(Mode::exact);
+    HeldKeys h(Mode::exact, chord_window);
     h.feed(events("w"), 0);
     EXPECT_TRUE(h.held('W', 0));
     EXPECT_FALSE(h.held('W', HeldKeys::tap_hold_ms));
