@@ -124,6 +124,14 @@ void HeldKeys::feed(const std::vector<InputEvent>& burst, long long now_ms) {
     }
 }
 
+bool HeldKeys::down(int vk, long long now_ms) const {
+    if (vk < 0 || vk > 0xFF) return false;
+    const Key& k = keys_[static_cast<size_t>(vk)];
+    // Ctrl never times out: other keys' modifier bits mend it.
+    bool lost = vk != vk_control && now_ms - k.event > lost_after_ms_;
+    return k.down && !lost;
+}
+
 bool HeldKeys::held(int vk, long long now_ms) {
     if (vk < 0 || vk > 0xFF) return false;
     Key& k = keys_[static_cast<size_t>(vk)];
@@ -131,9 +139,7 @@ bool HeldKeys::held(int vk, long long now_ms) {
         k.seen = true;
         return true;
     }
-    // Ctrl never times out: other keys' modifier bits mend it.
-    bool lost = vk != vk_control && now_ms - k.event > lost_after_ms_;
-    return (k.down && !lost) || now_ms < k.until;
+    return down(vk, now_ms) || now_ms < k.until;
 }
 
 }  // namespace bgz

@@ -67,6 +67,10 @@ public:
     // Whether the key is held now; a test that sees a press marks it seen.
     bool held(int vk, long long now_ms);
 
+    // Exact mode: whether the key is down between its press and release
+    // (a press already let go does not count here).
+    bool down(int vk, long long now_ms) const;
+
     // The terminal's key repeat interval as learned so far; 0 before any.
     long long repeat_interval_ms() const;
 

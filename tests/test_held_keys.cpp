@@ -138,6 +138,7 @@ TEST(HeldKeysExact, PressAndReleaseBetweenTwoFramesCountForOneFrame) {
     h.feed(events("\x1b[119u\x1b[119;1:3u"), 20);
     EXPECT_TRUE(h.held('W', 50));
     EXPECT_TRUE(h.held('W', 50));  // every test of that frame sees it
+    EXPECT_FALSE(h.down('W', 50));  // though it is up: line input need not wait for it
     h.next_frame(50);
     EXPECT_FALSE(h.held('W', 100));
     // A press nobody tests stops counting after a tap's time.

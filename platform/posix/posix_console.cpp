@@ -579,7 +579,7 @@ void PosixConsole::notice_box(std::string_view text, std::string_view caption) {
 void PosixConsole::enter_line_mode() {
     if (line_mode_) return;
     std::string out;
-    if (kitty_) {
+    if (kitty_ && held_.mode() == HeldKeys::Mode::exact) {
         // Let the keys still down be released while their codes can be
         // read, or their release would land in the typed line.
         long long end = now_ms() + release_grace_ms;
@@ -589,7 +589,7 @@ void PosixConsole::enter_line_mode() {
             feed(events);
             bool down = false;
             for (int vk = 1; vk < 256; ++vk)
-                if (vk != vk_control && held_.held(vk, now_ms())) down = true;
+                if (vk != vk_control && held_.down(vk, now_ms())) down = true;
             long long left = end - now_ms();
             if (!down || left <= 0) break;
             fill(static_cast<int>(left));
