@@ -381,6 +381,7 @@ std::string VtWriter::present_impl(bool for_input) {
             out += erase_below;
             hint_shown_ = true;
             shown_valid_ = false;
+            cur_row_ = -1;
             cursor_at_end_ = true;
             new_frame = true;
             col_ = 0;
@@ -411,10 +412,9 @@ std::string VtWriter::present_impl(bool for_input) {
             if (shown_valid_) {
                 int colour_whole = term_colour_;
                 term_colour_ = colour_before;
-                int row = cur_row_, col = cur_col_;
-                if (!cursor_at_end_) row = -1;
-                cur_row_ = row;
-                cur_col_ = col;
+                // Each frame's first move is absolute, so that a cursor
+                // moved behind the writer's back is set right every frame.
+                cur_row_ = -1;
                 std::string changes = diff(shown_, grid);
                 diffed = changes.size() < whole.size();
                 if (diffed)
@@ -444,6 +444,7 @@ std::string VtWriter::present_impl(bool for_input) {
             if (newline_held_) out += '\n';
             newline_held_ = false;
             col_ = 0;
+            cur_row_ = -1;
             emit_colour(colour_, out);
         }
     }
@@ -529,6 +530,7 @@ std::string VtWriter::notice_box(std::string_view text, std::string_view caption
     term_colour_ = -1;
     redraw_ = true;
     shown_valid_ = false;
+    cur_row_ = -1;
     return out;
 }
 
