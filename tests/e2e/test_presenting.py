@@ -11,7 +11,7 @@ import termios
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import CTRL_Z, ColourScreen, Game  # noqa: E402
+from terminal import CTRL_E, CTRL_Z, ColourScreen, Game  # noqa: E402
 
 import pyte  # noqa: E402
 
@@ -36,7 +36,7 @@ class Presenting(unittest.TestCase):
         self.game = Game(BINARY, SOURCE)
         self.addCleanup(self.game.close)
 
-    def enter_level_one(self):
+    def enter_main_menu(self):
         g = self.game
         g.wait_for("初始存档码:")
         code = g.text().split("初始存档码:")[1].split()[0]
@@ -44,6 +44,10 @@ class Presenting(unittest.TestCase):
         g.wait_for("是否允许游戏访问您的网络?(0否/1是)")
         g.line("0")
         g.wait_for("请选择想要游玩的章节:")
+
+    def enter_level_one(self):
+        g = self.game
+        self.enter_main_menu()
         g.send("1")
         g.wait_for("第一关:初探矩阵(冒险中)")
         g.send("4")
@@ -92,6 +96,17 @@ class Presenting(unittest.TestCase):
         self.assertTrue(redraw.startswith(SYNC_ON + HOME), redraw[:40])
         self.assertIn("墙".encode(), redraw)
         self.assertEqual(cells(fresh), cells(g.screen))
+
+    def test_every_screen_after_its_changes_is_the_whole_frame(self):
+        # Screens that change a mark, a line or the whole page, each frame
+        # set against a whole redraw of it.
+        g = self.game
+        self.enter_main_menu()
+        steps = [CTRL_E, "1", "3", "2", "D", "1", "Y", "0", "N", "A", "B", "S", "x", "9", "x"]
+        for key in steps:
+            self.move(key)
+            _, fresh = self.whole_redraw(lambda: os.kill(g.pid, signal.SIGCONT))
+            self.assertEqual(cells(fresh), cells(g.screen), f"after {key!r}:\n{g.text()}")
 
     def test_resize_redraws_the_whole_frame(self):
         g = self.game
