@@ -1,6 +1,7 @@
 #include "platform/held_keys.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/console.h"
 
