@@ -23,8 +23,8 @@ test: build
 # The benchmarks, in a Release build of their own (about 15 s).
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_idle bench_typewriter bench_frames
-	for b in presentation idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
+	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_moves bench_latency bench_idle bench_typewriter bench_frames
+	for b in presentation moves latency idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD)

@@ -22,6 +22,10 @@ const char* const help_text =
     "                       (env BGZ_ENCODING; default: the locale's)\n"
     "  --fetch-timeout SEC  time limit of the update download in seconds\n"
     "                       (env BGZ_FETCH_TIMEOUT; default 10)\n"
+    "  --chord-window MS    in terminals without key releases, how long a key\n"
+    "                       waits for others pressed with it, 0 to 100 ms; 0:\n"
+    "                       no wait, keys a moment apart act apart\n"
+    "                       (env BGZ_CHORD_WINDOW; default 20)\n"
     "  --help               this text\n"
     "  --version            the game's version\n";
 
@@ -61,12 +65,12 @@ bool parse_encoding(const std::string& v, OutputEncoding& out) {
     return false;
 }
 
-bool parse_timeout(const std::string& v, int& out) {
+bool parse_whole(const std::string& v, int low, int high, int& out) {
     if (v.empty() || v.size() > 4) return false;
     for (char ch : v)
         if (ch < '0' || ch > '9') return false;
     int n = std::stoi(v);
-    if (n < 1 || n > 3600) return false;
+    if (n < low || n > high) return false;
     out = n;
     return true;
 }
@@ -86,8 +90,13 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
             return false;
         }
     } else if (name == "fetch-timeout") {
-        if (!parse_timeout(value, s.fetch_timeout_s)) {
+        if (!parse_whole(value, 1, 3600, s.fetch_timeout_s)) {
             message = "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: " + value;
+            return false;
+        }
+    } else if (name == "chord-window") {
+        if (!parse_whole(value, 0, 100, s.chord_window_ms)) {
+            message = "bgz: the chord window must be a whole number of milliseconds from 0 to 100: " + value;
             return false;
         }
     }
@@ -100,7 +109,8 @@ SettingsResult parse_settings(int argc, const char* const* argv,
                               const std::function<const char*(const char*)>& getenv) {
     SettingsResult r;
     static const std::pair<const char*, const char*> env_names[] = {
-        {"site", "BGZ_SITE"}, {"encoding", "BGZ_ENCODING"}, {"fetch-timeout", "BGZ_FETCH_TIMEOUT"}};
+        {"site", "BGZ_SITE"}, {"encoding", "BGZ_ENCODING"}, {"fetch-timeout", "BGZ_FETCH_TIMEOUT"},
+        {"chord-window", "BGZ_CHORD_WINDOW"}};
     for (const auto& [name, env] : env_names) {
         const char* v = getenv(env);
         if (v && *v && !apply(r.settings, name, v, r.message)) {

@@ -1,5 +1,6 @@
 // The settings from outside the game: the website's address, the output
-// encoding and the download's time limit. Each comes from the command line
+// encoding, the download's time limit and the chord window of terminals
+// without key releases. Each comes from the command line
 // or, failing that, the environment.
 #pragma once
 
@@ -15,6 +16,7 @@ struct Settings {
     std::string site = "https://bgz.example.org";  // --site URL, BGZ_SITE
     OutputEncoding encoding = OutputEncoding::automatic;  // --encoding, BGZ_ENCODING
     int fetch_timeout_s = 10;  // --fetch-timeout, BGZ_FETCH_TIMEOUT
+    int chord_window_ms = 20;  // --chord-window, BGZ_CHORD_WINDOW
 };
 
 // The settings of this run (defaults until main has parsed them).

@@ -34,6 +34,8 @@ TEST(Settings, CommandLineWinsOverTheEnvironment) {
     EXPECT_EQ(r.settings.site, "http://127.0.0.1:8080");  // no trailing slash before the path
     EXPECT_EQ(r.settings.encoding, OutputEncoding::gbk);
     EXPECT_EQ(r.settings.fetch_timeout_s, 3);
+    EXPECT_EQ(parse({"--chord-window", "0"}, {{"BGZ_CHORD_WINDOW", "100"}}).settings.chord_window_ms, 0);
+    EXPECT_EQ(parse({}, {{"BGZ_CHORD_WINDOW", "100"}}).settings.chord_window_ms, 100);
 
     r = parse({}, {{"BGZ_SITE", "https://other.example"}, {"BGZ_ENCODING", "UTF-8"}, {"BGZ_FETCH_TIMEOUT", "20"}});
     EXPECT_EQ(r.settings.site, "https://other.example");
@@ -46,7 +48,8 @@ TEST(Settings, BadValuesAreRefused) {
         {"--site", "ftp://host"},          {"--site", "file:///etc/passwd"}, {"--site", "https://a b"},
         {"--site", "http://host\";rm -rf"}, {"--site", "https://"},          {"--site", "-o/tmp/x"},
         {"--encoding", "latin1"},          {"--fetch-timeout", "0"},         {"--fetch-timeout", "ten"},
-        {"--fetch-timeout"},               {"--frobnicate"},
+        {"--fetch-timeout"},               {"--frobnicate"},                 {"--chord-window", "101"},
+        {"--chord-window", "-1"},
     };
     for (const auto& args : cases) {
         SettingsResult r = parse(args);
@@ -62,7 +65,7 @@ TEST(Settings, HelpAndVersion) {
     SettingsResult help = parse({"--help"});
     EXPECT_EQ(help.action, SettingsResult::help);
     for (const char* word : {"--site", "BGZ_SITE", "--encoding", "BGZ_ENCODING", "--fetch-timeout",
-                             "BGZ_FETCH_TIMEOUT", "--version"})
+                             "BGZ_FETCH_TIMEOUT", "--chord-window", "BGZ_CHORD_WINDOW", "--version"})
         EXPECT_NE(help.message.find(word), std::string::npos) << word;
     SettingsResult version = parse({"--version"});
     EXPECT_EQ(version.action, SettingsResult::version);

@@ -287,6 +287,39 @@ private:
     std::optional<int> status_;
 };
 
+inline const std::string new_code_label = "初始存档码:";
+inline const std::string network_question = "是否允许游戏访问您的网络?(0否/1是)";
+inline const std::string main_menu_title = "请选择想要游玩的章节:";
+
+inline Options utf8(Replies replies = Replies::da_only, int cols = 100, int rows = 40) {
+    Options o;
+    o.args = {"--encoding", "utf-8"};
+    o.replies = replies;
+    o.cols = cols;
+    o.rows = rows;
+    return o;
+}
+
+// Logs in with the code of a new game, declines the network, and waits for
+// the main menu. Returns the code; empty when a step never came, and then
+// why holds what the game showed instead.
+inline std::string try_log_in(Game& g, std::string* why = nullptr) {
+    auto failed = [&](const std::string& what) {
+        if (why) *why = what;
+        return std::string();
+    };
+    if (!g.read_until(new_code_label)) return failed(g.output());
+    g.read_until("\x1b[K", g.output().find(new_code_label));  // the whole line
+    std::string code = g.after(new_code_label, 5);
+    if (code.size() != 5) return failed("code: " + code);
+    g.send(code + "\r");
+    if (!g.read_until(network_question)) return failed(g.output());
+    size_t mark = g.output().size();
+    g.send("0\r");
+    if (!g.read_until(main_menu_title, mark)) return failed(g.since(mark));
+    return code;
+}
+
 // Kitty keyboard protocol key events (flags 11), as such a terminal sends
 // them: code is the key's Unicode code point ('w' 119), 57442 left Ctrl.
 inline std::string kitty_press(int code, int mods = 0) {
