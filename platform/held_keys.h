@@ -53,6 +53,14 @@ public:
     void feed(const std::vector<InputEvent>& burst, long long now_ms);
     // Every key counts as released (the window lost the focus).
     void release_all();
+    // The keys held now have done their work (they skipped a story): they
+    // stop counting, and their repeats are dropped by filter(), until each
+    // is let go and pressed anew. Without release events a key's repeats
+    // end once they stop coming. Ctrl is not swallowed: its letter is.
+    void swallow(long long now_ms);
+    // Drops from events that arrived together at now_ms the repeats of
+    // swallowed keys; call it before ends_wait() and feed() see them.
+    void filter(std::vector<InputEvent>& burst, long long now_ms);
     bool held(int vk, long long now_ms) const;
 
     // True when the event ends a wait for a key: a press or repeat of a key
@@ -64,6 +72,7 @@ private:
         bool down = false;        // exact: between press and release
         long long last = -1;      // timed: last arrival, -1 none
         long long until = -1;     // timed: held before this moment
+        bool swallowed = false;   // see swallow()
     };
     void arrive(int vk, long long now_ms);
 
