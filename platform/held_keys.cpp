@@ -24,6 +24,7 @@ void HeldKeys::swallow(long long now_ms) {
     for (size_t vk = 0; vk < keys_.size(); ++vk) {
         if (static_cast<int>(vk) == vk_control || !held(static_cast<int>(vk), now_ms)) continue;
         keys_[vk].swallowed = true;
+        keys_[vk].repeating = false;
         keys_[vk].until = -1;
     }
     // Without releases Ctrl is known only from the byte that brought it.
@@ -42,8 +43,9 @@ void HeldKeys::filter(std::vector<InputEvent>& burst, long long now_ms) {
                     drop = true;
                 else
                     k.swallowed = false;
-            } else if (now_ms - k.last < repeat_gap_ms) {
+            } else if (now_ms - k.last < (k.repeating ? repeat_gap_ms : repeat_delay_ms)) {
                 k.last = now_ms;  // the key repeat goes on
+                k.repeating = true;
                 drop = true;
             } else {
                 k.swallowed = false;

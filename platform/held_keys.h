@@ -34,6 +34,9 @@ public:
     static constexpr long long repeat_hold_ms = 120;
     // Two arrivals of a key closer than this are its key repeat.
     static constexpr long long repeat_gap_ms = 100;
+    // The longest wait of a terminal before it starts repeating a held key
+    // (250-660 ms): the first repeat of a swallowed key may come this late.
+    static constexpr long long repeat_delay_ms = 700;
     // Bytes that arrive within this time of each other are one burst: keys
     // pressed together ("ds" for a diagonal step) are held together.
     static constexpr long long burst_window_ms = 30;
@@ -55,8 +58,9 @@ public:
     void release_all();
     // The keys held now have done their work (they skipped a story): they
     // stop counting, and their repeats are dropped by filter(), until each
-    // is let go and pressed anew. Without release events a key's repeats
-    // end once they stop coming. Ctrl is not swallowed: its letter is.
+    // is let go and pressed anew. Without release events the key counts as
+    // let go once its repeats stop coming. Ctrl is not swallowed: its
+    // letter is.
     void swallow(long long now_ms);
     // Drops from events that arrived together at now_ms the repeats of
     // swallowed keys; call it before ends_wait() and feed() see them.
@@ -73,6 +77,7 @@ private:
         long long last = -1;      // timed: last arrival, -1 none
         long long until = -1;     // timed: held before this moment
         bool swallowed = false;   // see swallow()
+        bool repeating = false;   // swallowed, and its repeats have begun
     };
     void arrive(int vk, long long now_ms);
 

@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#ifdef __APPLE__
+// openpty: <util.h> on macOS and the other BSDs, <libutil.h> on FreeBSD.
+#if defined(__APPLE__) || defined(__NetBSD__) || defined(__OpenBSD__)
 #include <util.h>
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+#include <libutil.h>
 #else
 #include <pty.h>
 #endif
@@ -51,6 +54,7 @@ inline bool same_termios(const termios& a, const termios& b) {
 }
 
 struct Options {
+    std::string binary = BGZ_BINARY;
     std::vector<std::string> args;  // after the program name
     std::vector<std::string> env;   // NAME=VALUE, before a minimal environment
     Replies replies = Replies::da_only;
@@ -77,7 +81,7 @@ public:
         fcntl(slave_, F_SETFD, FD_CLOEXEC);
         tcgetattr(slave_, &before_);
 
-        std::vector<std::string> args = {BGZ_BINARY};
+        std::vector<std::string> args = {options.binary};
         args.insert(args.end(), options.args.begin(), options.args.end());
         // The test's variables first: they win over the defaults after them.
         std::vector<std::string> env = options.env;
@@ -289,6 +293,21 @@ private:
 
 // Kitty keyboard protocol key events (flags 11), as such a terminal sends
 // them: code is the key's Unicode code point ('w' 119), 57442 left Ctrl.
+// Logs in with the code of a new game, declines the network, and waits for
+// the main menu. Returns the code, or nothing when a screen did not come.
+inline std::optional<std::string> log_in_new_game(Game& g) {
+    const std::string new_code_label = "初始存档码:";
+    if (!g.read_until(new_code_label)) return std::nullopt;
+    g.read_until("\x1b[K", g.output().find(new_code_label));  // the whole line
+    std::string code = g.after(new_code_label, 5);
+    g.send(code + "\r");
+    if (!g.read_until("是否允许游戏访问您的网络?(0否/1是)")) return std::nullopt;
+    size_t mark = g.output().size();
+    g.send("0\r");
+    if (!g.read_until("请选择想要游玩的章节:", mark)) return std::nullopt;
+    return code;
+}
+
 inline std::string kitty_press(int code, int mods = 0) {
     return "\x1b[" + std::to_string(code) + (mods ? ";" + std::to_string(mods + 1) : "") + "u";
 }

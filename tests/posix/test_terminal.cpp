@@ -28,19 +28,12 @@ bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Logs in with the code of a new game, declines the network, and waits for
-// the main menu. Returns the code.
+// Logs in as a new game and waits for the main menu. Returns the code.
 std::string log_in(Game& g) {
-    EXPECT_TRUE(g.read_until(new_code_label)) << g.output();
-    g.read_until("\x1b[K", g.output().find(new_code_label));  // the whole line
-    std::string code = g.after(new_code_label, 5);
-    EXPECT_EQ(code.size(), 5u);
-    g.send(code + "\r");
-    EXPECT_TRUE(g.read_until(network_question)) << g.output();
-    size_t mark = g.output().size();
-    g.send("0\r");
-    EXPECT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
-    return code;
+    std::optional<std::string> code = log_in_new_game(g);
+    EXPECT_TRUE(code) << g.output();
+    EXPECT_EQ(code.value_or("").size(), 5u);
+    return code.value_or("");
 }
 
 // The terminal as the game found it: settings, normal screen, cursor shown.
