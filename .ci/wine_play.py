@@ -11,35 +11,23 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.environ["BGZ_SOURCE_DIR"], "tests", "e2e"))
-from terminal import COLOURS, CTRL_E, CTRL_Z, Game  # noqa: E402
-from test_play import STRAIGHT_BACK, TO_THE_DOOR  # noqa: E402
+from terminal import COLOURS, CTRL_E, CTRL_Z  # noqa: E402
+from test_play import STRAIGHT_BACK, TO_THE_DOOR, Play  # noqa: E402
 
-BINARY = os.environ["BGZ_BINARY"]
-SOURCE = os.environ["BGZ_SOURCE_DIR"]
 LEVEL_HINT = "尝试着使用W,A,S,D控制角色进入大门吧!"
 
 
-class WindowsBuild(unittest.TestCase):
+class WindowsBuild(Play):
+    """The end-to-end tests' game and login, with plays of their own: Wine
+    draws through its own console, so the terminal tests' checks of the
+    alternate screen and of plain white (Wine's default colour) do not
+    apply. Only the play_ methods run."""
+
     def setUp(self):
-        self.game = Game(BINARY, SOURCE)
-        self.addCleanup(self.game.close)
+        super().setUp()
+        self.game.wait_for("初始存档码:", timeout=60)  # Wine's first start is slow
 
-    def login(self, code=None):
-        g = self.game
-        g.wait_for("初始存档码:", timeout=60)  # Wine's first start is slow
-        if code is None:
-            code = g.text().split("初始存档码:")[1].split()[0]
-        g.line(code)
-        g.wait_for("是否允许游戏访问您的网络?(0否/1是)")
-        g.line("0")
-        g.wait_for("请选择想要游玩的章节:")
-        return code
-
-    def keys(self, letters):
-        for k in letters:
-            self.game.send(k, settle=0.12)
-
-    def test_main_menu_shop_notices_console_and_save(self):
+    def play_main_menu_shop_notices_console_and_save(self):
         g = self.game
         self.login("Fd110")
         self.assertIn("第二章节:暂未解锁(4/7)", g.text())
@@ -65,7 +53,7 @@ class WindowsBuild(unittest.TestCase):
         g.wait_for("修改已生效:Fd110")
         self.assertEqual(g.file("userdata.txt"), b"Fd110")
 
-    def test_level_one_from_its_story_to_the_coins(self):
+    def play_level_one_from_its_story_to_the_coins(self):
         g = self.game
         self.login()
         g.send("1")
@@ -94,4 +82,7 @@ class WindowsBuild(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    loader = unittest.TestLoader()
+    loader.testMethodPrefix = "play_"
+    result = unittest.TextTestRunner(verbosity=2).run(loader.loadTestsFromTestCase(WindowsBuild))
+    sys.exit(0 if result.wasSuccessful() else 1)
