@@ -2,28 +2,13 @@
 // installed binary started from an empty folder finds its notices in the
 // share folder; a lone copy of the binary says that it found none.
 #include <gtest/gtest.h>
-#include <spawn.h>
 
 #include "tests/posix/pty_harness.h"
-
-extern char** environ;
 
 namespace bgz::pty {
 namespace {
 
 const std::string notice_title = "游戏动态（第1页）";  // notice1.bgz's title
-
-// Runs a program with an argument vector and waits for it; its exit status.
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int st = 0;
-    if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st)) return -1;
-    return WEXITSTATUS(st);
-}
 
 class Installed : public ::testing::Test {
 protected:
@@ -57,7 +42,8 @@ protected:
 };
 
 TEST_F(Installed, FromAnEmptyFolderTheGameShowsTheNoticesOfItsShareFolder) {
-    ASSERT_EQ(run({BGZ_CMAKE, "--install", BGZ_BUILD_DIR, "--prefix", prefix_.string()}), 0);
+    Ran install = run_program({BGZ_CMAKE, "--install", BGZ_BUILD_DIR, "--prefix", prefix_.string()}, {"PATH=/usr/bin:/bin"});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
     const std::filesystem::path binary = prefix_ / "bin" / "bgz";
     ASSERT_TRUE(std::filesystem::is_regular_file(binary));
     for (const char* name : {"notice1.bgz", "notice2.bgz"})
