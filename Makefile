@@ -20,9 +20,11 @@ game: $(BUILD)/CMakeCache.txt
 
 # The game writes userdata.txt and data.txt into the folder it runs in:
 # here, the top of the checkout. Ctrl+C, the game's quit key, ends it with
-# status 130: that is no failure of make's.
+# status 130: that is no failure of make's. The game runs as a job of its
+# own (a shell with job control), so that a Ctrl+C at a prompt interrupts
+# the game, not make.
 play: game
-	@./$(BUILD)/bgz $(ARGS); status=$$?; [ $$status -eq 0 ] || [ $$status -eq 130 ] || exit $$status
+	@sh -c 'set -m 2>/dev/null; "$$0" "$$@"' "$(BUILD)/bgz" $(ARGS); status=$$?; [ $$status -eq 0 ] || [ $$status -eq 130 ] || exit $$status
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
