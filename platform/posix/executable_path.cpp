@@ -7,9 +7,11 @@
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
+
+#include <cstdint>
 #elif defined(__FreeBSD__) || defined(__DragonFly__)
-#include <sys/sysctl.h>
 #include <sys/types.h>
+#include <sys/sysctl.h>
 #endif
 
 namespace bgz {
