@@ -11,7 +11,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.environ["BGZ_SOURCE_DIR"], "tests", "e2e"))
-from terminal import COLOURS, CTRL_E, CTRL_Z  # noqa: E402
+from terminal import COLOURS, CTRL_C, CTRL_E, CTRL_Z  # noqa: E402
 from test_play import STRAIGHT_BACK, TO_THE_DOOR, Play  # noqa: E402
 
 LEVEL_HINT = "尝试着使用W,A,S,D控制角色进入大门吧!"
@@ -52,6 +52,12 @@ class WindowsBuild(Play):
         g.send("0")
         g.wait_for("修改已生效:Fd110")
         self.assertEqual(g.file("userdata.txt"), b"Fd110")
+        # Ctrl+C ends the game as Windows ends a console program on it
+        # (STATUS_CONTROL_C_EXIT, whose low byte Wine gives as the status),
+        # with the cursor shown again.
+        g.send(CTRL_C)
+        self.assertEqual(g.exit_code(timeout=10), 0xC000013A & 0xFF)
+        self.assertIn(b"\x1b[?25h", g.raw[-100:])
 
     def play_level_one_from_its_story_to_the_coins(self):
         g = self.game
