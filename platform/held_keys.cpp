@@ -31,6 +31,45 @@ void HeldKeys::release_all() {
     for (Key& k : keys_) k = Key{};
 }
 
+void HeldKeys::swallow(long long now_ms) {
+    for (size_t vk = 0; vk < keys_.size(); ++vk) {
+        Key& k = keys_[vk];
+        if (static_cast<int>(vk) == vk_control) continue;
+        if (!k.latched && !down(static_cast<int>(vk), now_ms) && now_ms >= k.until) continue;
+        k.swallowed = true;
+        k.repeating = false;
+        k.latched = false;
+        k.until = -1;
+    }
+    // Without releases Ctrl is known only from the byte that brought it.
+    if (mode_ == Mode::fallback) keys_[vk_control].until = -1;
+}
+
+void HeldKeys::filter(std::vector<InputEvent>& burst, long long now_ms) {
+    size_t kept = 0;
+    for (const InputEvent& e : burst) {
+        bool drop = false;
+        if (e.type == InputEvent::Type::key && e.vk > 0 && e.vk < 256 && keys_[static_cast<size_t>(e.vk)].swallowed) {
+            Key& k = keys_[static_cast<size_t>(e.vk)];
+            if (mode_ == Mode::exact && e.escape_code) {
+                // Down again while still down is a repeat of the same press.
+                if (e.action == KeyAction::repeat || (e.action == KeyAction::press && k.down))
+                    drop = true;
+                else
+                    k.swallowed = false;
+            } else if (now_ms - k.last < (k.repeating ? repeat_gap_max_ms : lost_after_ms_)) {
+                k.last = now_ms;  // the key repeat goes on
+                k.repeating = true;
+                drop = true;
+            } else {
+                k.swallowed = false;
+            }
+        }
+        if (!drop) burst[kept++] = e;
+    }
+    burst.resize(kept);
+}
+
 long long HeldKeys::recent_gap(size_t rank_of_8) const {
     if (gap_count_ == 0) return 0;
     std::vector<long long> sorted(gaps_.begin(), gaps_.begin() + static_cast<std::ptrdiff_t>(gap_count_));
@@ -136,6 +175,7 @@ bool HeldKeys::down(int vk, long long now_ms) const {
 bool HeldKeys::held(int vk, long long now_ms) {
     if (vk < 0 || vk > 0xFF) return false;
     Key& k = keys_[static_cast<size_t>(vk)];
+    if (k.swallowed) return false;
     if (k.latched) {
         k.seen = true;
         return true;

@@ -64,6 +64,15 @@ public:
     void feed(const std::vector<InputEvent>& burst, long long now_ms);
     // Every key counts as released (the window lost the focus).
     void release_all();
+    // The keys held now have done their work (they skipped a story): they
+    // stop counting, and their repeats are dropped by filter(), until each
+    // is let go and pressed anew. Without release events the key counts as
+    // let go once its repeats stop coming. Ctrl is not swallowed: its
+    // letter is.
+    void swallow(long long now_ms);
+    // Drops from events that arrived together at now_ms the repeats of
+    // swallowed keys; call it before ends_wait() and feed() see them.
+    void filter(std::vector<InputEvent>& burst, long long now_ms);
     // Whether the key is held now; a test that sees a press marks it seen.
     bool held(int vk, long long now_ms);
 
@@ -89,6 +98,9 @@ private:
         // fallback
         long long last = -1;      // last arrival, -1 none
         long long until = -1;     // held before this moment
+        // both
+        bool swallowed = false;   // see swallow()
+        bool repeating = false;   // swallowed, and its repeats have begun
     };
     void arrive(int vk, long long now_ms);
     void feed_exact(const InputEvent& e, long long now_ms);

@@ -229,5 +229,58 @@ TEST(HeldKeys, OnlyAPressOrRepeatOfAKeyEndsAWait) {
     for (auto [bytes, ends] : cases) EXPECT_EQ(HeldKeys::ends_wait(events(bytes).at(0)), ends) << bytes;
 }
 
+// A swallowed key (it skipped a story) is let go at once; its key repeats
+// are dropped until it is released (exact) or its repeats stop (fallback).
+TEST(HeldKeysSwallow, RepeatsOfTheSwallowedKeyAreDropped) {
+    struct Step {
+        long long at;
+        std::string bytes;
+        size_t kept;  // events left after filter()
+        bool z_held;
+    };
+    struct Case {
+        const char* label;
+        Mode mode;
+        std::string press;  // at 0, then swallow() at 10
+        std::vector<Step> steps;
+    } cases[] = {
+        {"fallback: the first repeat after the delay, then the repeats, then a new press",
+         Mode::fallback, "\x1a",
+         {{500, "\x1a", 0, false}, {530, "\x1a", 0, false}, {560, "\x1a", 0, false},
+          {800, "\x1a", 1, true}}},
+        {"fallback: another key is not swallowed", Mode::fallback, "\x1a", {{40, "d", 1, false}}},
+        {"exact: repeats and a press while down are dropped, a release ends it",
+         Mode::exact, "\x1b[57442u\x1b[122;5u",
+         {{300, "\x1b[122;5:2u", 0, false}, {330, "\x1b[122;5u", 0, false}, {360, "\x1b[122;5:3u", 1, false},
+          {400, "\x1b[122;5u", 1, true}}},
+    };
+    for (const Case& c : cases) {
+        HeldKeys h(c.mode, chord_window);
+        h.feed(events(c.press), 0);
+        EXPECT_TRUE(h.held('Z', 5)) << c.label;
+        h.swallow(10);
+        EXPECT_FALSE(h.held('Z', 10)) << c.label;
+        for (const Step& s : c.steps) {
+            std::vector<InputEvent> burst = events(s.bytes);
+            h.filter(burst, s.at);
+            EXPECT_EQ(burst.size(), s.kept) << c.label << " at " << s.at;
+            h.feed(burst, s.at);
+            EXPECT_EQ(h.held('Z', s.at), s.z_held) << c.label << " at " << s.at;
+        }
+    }
+}
+
+TEST(HeldKeysExact, AChordTappedInOnePacketIsAChord) {
+    // Ctrl's press and release around the letter's, all at once (a quick
+    // tap read late, or a console that makes key events from a byte).
+    HeldKeys h(Mode::exact, chord_window);
+    h.feed(events("\x1b[57442u\x1b[122;5u\x1b[122;5:3u\x1b[57442;5:3u"), 0);
+    EXPECT_TRUE(h.held(vk_control, 10));
+    EXPECT_TRUE(h.held('Z', 10));
+    h.next_frame(20);  // the frame that saw the chord is over
+    EXPECT_FALSE(h.held(vk_control, 20));
+    EXPECT_FALSE(h.held('Z', 20));
+}
+
 }  // namespace
 }  // namespace bgz

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
 #include "platform/console.h"
 #include "platform/encoding.h"
 #include "platform/frame_hold.h"
@@ -244,6 +243,12 @@ TerminalEncoding locale_encoding() {
     return is_gbk_codeset(codeset) ? TerminalEncoding::gbk : TerminalEncoding::utf8;
 }
 
+TerminalEncoding terminal_encoding(OutputEncoding chosen) {
+    if (chosen == OutputEncoding::gbk) return TerminalEncoding::gbk;
+    if (chosen == OutputEncoding::utf8) return TerminalEncoding::utf8;
+    return locale_encoding();
+}
+
 // ---- The console -----------------------------------------------------------
 
 class PosixConsole final : public Console {
@@ -281,6 +286,7 @@ public:
 
     void wait_key() override;
     bool held(int vk) override;
+    void swallow_held() override { held_.swallow(now_ms()); }
     std::string read_token() override;
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override;
@@ -492,6 +498,7 @@ void PosixConsole::take(std::vector<InputEvent>& events, bool final) {
             events.push_back(d.event);
     }
     in_.erase(0, pos);
+    held_.filter(events, now);
 }
 
 void PosixConsole::drain(std::vector<InputEvent>& events) {
@@ -711,15 +718,13 @@ void PosixConsole::quit(int status) {
 
 }  // namespace
 
-std::unique_ptr<Console> make_system_console(const Settings& settings) {
+std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
     if (g_exists) {
         std::fputs("bgz: the terminal is already in use\n", stderr);
         return nullptr;
     }
-    TerminalEncoding encoding = settings.encoding == OutputEncoding::gbk    ? TerminalEncoding::gbk
-                                : settings.encoding == OutputEncoding::utf8 ? TerminalEncoding::utf8
-                                                                            : locale_encoding();
-    auto console = std::make_unique<PosixConsole>(encoding, settings.fetch_timeout_s, settings.chord_window_ms);
+    auto console = std::make_unique<PosixConsole>(terminal_encoding(options.encoding), options.fetch_timeout_s,
+                                                  options.chord_window_ms);
     g_exists = true;
     std::string error;
     if (!console->start(error)) {
@@ -727,6 +732,12 @@ std::unique_ptr<Console> make_system_console(const Settings& settings) {
         return nullptr;
     }
     return console;
+}
+
+void write_standard_output(std::string_view utf8, OutputEncoding encoding) {
+    std::string bytes = terminal_encoding(encoding) == TerminalEncoding::gbk ? utf8_to_gbk(utf8) : std::string(utf8);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace bgz

@@ -182,6 +182,10 @@ bool ScriptConsole::held(int vk) {
     return false;
 }
 
+void ScriptConsole::swallow_held() {
+    for (auto it = current_.begin(); it != current_.end();) it = *it == vk_control ? std::next(it) : current_.erase(it);
+}
+
 std::string ScriptConsole::read_token() {
     unseen_.seen();
     snapshot("read");

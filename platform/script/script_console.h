@@ -121,6 +121,7 @@ public:
     void present() override { unseen_.seen(); }
     void wait_key() override;
     bool held(int vk) override;
+    void swallow_held() override;
     std::string read_token() override;
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override;
