@@ -1,32 +1,48 @@
 # Two commands do all the set-up: `make play` and `make test`.
+# GNU make (on macOS and the BSDs: gmake).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 4)
 
-.PHONY: all play test build bench clean web serve
+.PHONY: all play game test build package bench clean web serve
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# Everything: the game, the tests and the benchmarks.
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The game reads its notices from ./strings and writes userdata.txt and
-# data.txt into the folder it runs in: here, the top of the checkout.
-play: build
-	./$(BUILD)/bgz
+# The game alone.
+game: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target bgz
+
+# The game writes userdata.txt and data.txt into the folder it runs in:
+# here, the top of the checkout. Ctrl+C, the game's quit key, ends it with
+# status 130: that is no failure of make's. The game runs as a job of its
+# own (a shell with job control), so that a Ctrl+C at a prompt interrupts
+# the game, not make.
+play: game
+	@sh -c 'set -m 2>/dev/null; "$$0" "$$@"' "$(BUILD)/bgz" $(ARGS); status=$$?; [ $$status -eq 0 ] || [ $$status -eq 130 ] || exit $$status
 
 # The browser tests need the site: it is built first wherever Emscripten
 # and npm are installed (elsewhere those tests say why they skip).
 test: build $(if $(and $(shell command -v emcc),$(shell command -v npm)),web)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# A .tar.gz and a .deb (Linux) from a Release build of the game alone, in
+# build-package/.
+package:
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF -DBGZ_BENCH=OFF
+	cmake --build build-package -j $(JOBS) --target bgz
+	cd build-package && cpack
+
 # The benchmarks, in a Release build of their own (about 15 s).
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_idle bench_typewriter bench_frames
-	for b in presentation idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
+	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_moves bench_latency bench_idle bench_typewriter bench_frames
+	for b in presentation moves latency idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
 
 # The game in a web page: build-web/site/ holds index.html and all it loads.
 # Debian's Emscripten runs on a node that is not Debian's with NODE_PATH.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles the game, the portable test suite and
-# the Windows backend's tests with mingw-w64 and runs them under Wine, then
-# plays a malformed save code into bgz.exe, which must show the error and
-# exit with status 1.
-# Exits non-zero on any failure. Headless: no display, no standard input.
+# the Windows backend's tests with mingw-w64 and runs them under Wine,
+# packs the .zip, then plays the unpacked bgz.exe under Wine in a
+# pseudo-terminal (the main menu's screens and level 1: .ci/wine_play.py)
+# and, with standard input a pipe, a malformed save code, which must end
+# with status 1.
+# Exits non-zero on any failure. Headless: no display.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -13,6 +15,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n== %s\n' "$*"; }
 fail() { printf 'windows.sh: %s\n' "$*" >&2; exit 1; }
 
+# A Python 3 with pyte, for the terminal the game is played in.
+find_python() {
+  local candidate
+  for candidate in "$(command -v python3 || true)" /usr/bin/python3 /usr/local/bin/python3; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ] && "$candidate" -c "import pyte" 2>/dev/null; then
+      printf '%s\n' "$candidate"
+      return
+    fi
+  done
+}
+
 # ---- tools
 need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || command -v x86_64-w64-mingw32-g++ >/dev/null ||
@@ -21,6 +34,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || command -v x86_64-w64-ming
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v cmake >/dev/null || need+=(cmake)
 command -v iconv >/dev/null || need+=(libc-bin)
+command -v unzip >/dev/null || need+=(unzip)
+[ -n "$(find_python)" ] || need+=(python3 python3-pyte)
 if [ ${#need[@]} -gt 0 ]; then
   step "installing ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -36,6 +51,8 @@ for candidate in "$(command -v wine64 || true)" /usr/lib/wine/wine64 "$(command 
   fi
 done
 [ -n "$wine" ] || fail "wine64 not found"
+python=$(find_python)
+[ -n "$python" ] || fail "no Python 3 with pyte"
 
 # ---- build
 step "cross-compiling into $build"
@@ -70,10 +87,28 @@ step "test suite under $wine"
 step "Windows backend tests under $wine"
 (cd "$build/tests" && timeout 300 "$wine" ./bgz_win32_tests.exe </dev/null) || fail "bgz_win32_tests.exe failed"
 
+step "the .zip package"
+(cd "$build" && cpack -G ZIP >/dev/null) || fail "cpack failed"
+zip=$(ls "$build"/bgz-*-win64.zip)
+unzip -l "$zip"
+unzip -q "$zip" -d "$work"
+game=$(ls -d "$work"/bgz-*-win64)
+for file in bgz.exe strings/notice1.bgz strings/notice2.bgz; do
+  [ -f "$game/$file" ] || fail "$file is not in $(basename "$zip")"
+done
+
+step "playing the unpacked bgz.exe under Wine in a pseudo-terminal"
+# The game reads its keys from the console's key records, which Wine makes
+# from the terminal's bytes. Wine leaves the terminal's signal characters
+# on: without a suspend character, Ctrl+Z reaches the game as a key.
+printf '#!/bin/sh\nstty susp undef 2>/dev/null\nexec "%s" "%s" "$@"\n' "$wine" "$game/bgz.exe" >"$work/bgz-wine"
+chmod +x "$work/bgz-wine"
+BGZ_BINARY="$work/bgz-wine" BGZ_SOURCE_DIR="$root" timeout 600 "$python" "$root/.ci/wine_play.py" ||
+  fail "the game did not play under Wine"
+
 step "smoke run: a malformed save code"
-cp -r "$root/strings" "$work/" 2>/dev/null || true
 status=0
-(cd "$work" && printf '#h000\n' | timeout 120 "$wine" "$build/bgz.exe" >out.gbk 2>err.txt) || status=$?
+(cd "$work" && printf '#h000\n' | timeout 120 "$wine" "$game/bgz.exe" >out.gbk 2>err.txt) || status=$?
 shown=$(iconv -f GBK -t UTF-8 "$work/out.gbk") || fail "the output is not GBK"
 printf '%s\n' "$shown"
 [ "$status" -eq 1 ] || fail "bgz.exe exited with status $status, not 1"
@@ -83,7 +118,7 @@ done
 
 step "smoke run: standard input ends at the prompt"
 status=0
-(cd "$work" && timeout 120 "$wine" "$build/bgz.exe" </dev/null >out2.gbk 2>>err.txt) || status=$?
+(cd "$work" && timeout 120 "$wine" "$game/bgz.exe" </dev/null >out2.gbk 2>>err.txt) || status=$?
 [ "$status" -eq 0 ] || fail "bgz.exe exited with status $status at the end of input, not 0"
 iconv -f GBK -t UTF-8 "$work/out2.gbk" | grep -qF "请输入读档码(./file/userdata.txt)" || fail "no login screen at the end of input"
 

@@ -55,6 +55,12 @@ Usage usage(pid_t pid) {
 }
 
 void BM_IdleAtMainMenu(benchmark::State& state) {
+    // The meter is Linux's /proc: elsewhere (macOS, the BSDs) there is
+    // nothing to read, and the run says so before it starts the game.
+    if (!usage(getpid()).ok) {
+        state.SkipWithError("no /proc/<pid>/task/<tid>/schedstat on this system");
+        return;
+    }
     for (auto _ : state) {
         bgz::pty::Options options;
         options.args = {"--encoding", "utf-8"};

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_summary.h"
+#include "bench/recorded_frames.h"
 #include "levels/levels.h"
 #include "platform/encoding.h"
 #include "platform/script/script_console.h"
@@ -42,77 +43,12 @@
 namespace {
 
 using bgz::TerminalEncoding;
-
-// One output call of the game.
-struct Op {
-    enum Kind { write, set_colour, clear } kind;
-    int colour;
-    std::string text;
-};
-using Frame = std::vector<Op>;
-
-template <class Target>
-void replay(const Frame& frame, Target& t) {
-    for (const Op& op : frame) {
-        switch (op.kind) {
-        case Op::write: t.write(op.text); break;
-        case Op::set_colour: t.set_colour(op.colour); break;
-        case Op::clear: t.clear(); break;
-        }
-    }
-}
-
-// The scripted console, keeping every frame (the calls from one clear to the
-// next) as it was drawn.
-class Recorder : public bgz::ScriptConsole {
-public:
-    Recorder() : frames_(1) {}
-    void write(std::string_view utf8) override {
-        frames_.back().push_back({Op::write, 0, std::string(utf8)});
-        ScriptConsole::write(utf8);
-    }
-    void set_colour(int attr) override {
-        frames_.back().push_back({Op::set_colour, attr, {}});
-        ScriptConsole::set_colour(attr);
-    }
-    void clear() override {
-        frames_.emplace_back();
-        frames_.back().push_back({Op::clear, 0, {}});
-        ScriptConsole::clear();
-    }
-    // The last frame whose text holds the needle; empty when none does.
-    Frame last_with(const std::string& needle) const {
-        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-            std::string text;
-            for (const Op& op : *it) text += op.text;
-            if (text.find(needle) != std::string::npos) return *it;
-        }
-        return {};
-    }
-
-private:
-    std::vector<Frame> frames_;
-};
-
-// From the start to the boss's wake zone, out of the monster's reach
-// ('.' is a frame without a key), then six frames standing while the spike
-// front sweeps in from the left.
-constexpr const char* wake_route = "SSSDDSDDD.DS.SS.SD.DD.DS.SSDDDD.SS.SSS......";
+using namespace bgz::bench;
 
 Frame level7_frame() {
-    bgz::reset_state();
-    bgz::shop[0] = 1;  // the energy gun lets the player in
-    bgz::c[2] = 1;     // no intro story
     Recorder con;
-    for (const char* k = wake_route; *k; ++k) con.key(*k == '.' ? "" : std::string(1, *k));
-    try {
-        bgz::case7(con);
-    } catch (const bgz::ScriptEnd&) {
-        // the keys are out at the frame we want
-    }
-    Frame f = con.last_with("规则3:不要攻击boss!");
-    if (con.transcript().find("你被怪物抓住了") != std::string::npos) return {};
-    return f;
+    if (!play_to_the_wake(con)) return {};
+    return con.last_with("规则3:不要攻击boss!");
 }
 
 Frame level8_frame() {
@@ -193,7 +129,10 @@ public:
     Ours(TerminalEncoding encoding, Sink& sink) : vt_(encoding), sink_(sink) {
         vt_.set_size(term_cols, term_rows);
     }
+    // Each time the whole frame, as after a clear for another screen: the
+    // same frame again would send nothing at all.
     void show(const Frame& f) {
+        vt_.invalidate();
         replay(f, vt_);
         sink_.put(vt_.present());
     }

@@ -18,7 +18,6 @@
 #include <string>
 
 #include "bench/bench_summary.h"
-#include "core/settings.h"
 #include "core/toolkit.h"
 #include "platform/encoding.h"
 #include "platform/system_console.h"
@@ -33,9 +32,9 @@ constexpr double ms_per_byte = 30;
 // In the child: the terminal console, the story, the time in nanoseconds
 // written to fd. Never returns.
 [[noreturn]] void type_story(int fd) {
-    bgz::Settings settings;
-    settings.encoding = bgz::OutputEncoding::utf8;
-    std::unique_ptr<bgz::Console> con = bgz::make_system_console(settings);
+    bgz::ConsoleOptions options;
+    options.encoding = bgz::OutputEncoding::utf8;
+    std::unique_ptr<bgz::Console> con = bgz::make_system_console(options);
     if (!con) _exit(2);
     con->show_cursor(false);
     bgz::cls(*con);

@@ -1,13 +1,24 @@
 #include "core/settings.h"
 
-#include <cstdlib>
+#include <array>
+#include <optional>
 #include <string>
+
+#include "platform/url.h"
 
 namespace bgz {
 
 Settings& settings() {
     static Settings s;
     return s;
+}
+
+ConsoleOptions console_options(const Settings& s) {
+    ConsoleOptions o;
+    o.encoding = s.encoding;
+    o.fetch_timeout_s = s.fetch_timeout_s;
+    o.chord_window_ms = s.chord_window_ms;
+    return o;
 }
 
 namespace {
@@ -22,30 +33,25 @@ const char* const help_text =
     "                       (env BGZ_ENCODING; default: the locale's)\n"
     "  --fetch-timeout SEC  time limit of the update download in seconds\n"
     "                       (env BGZ_FETCH_TIMEOUT; default 10)\n"
+    "  --chord-window MS    in terminals without key releases, how long a key\n"
+    "                       waits for others pressed with it, 0 to 100 ms; 0:\n"
+    "                       no wait, keys a moment apart act apart\n"
+    "                       (env BGZ_CHORD_WINDOW; default 20)\n"
     "  --help               this text\n"
-    "  --version            the game's version\n";
+    "  --version            the game's version\n"
+    "\n"
+    "A setting on the command line wins over its environment variable.\n";
 
-}  // namespace
-
-bool valid_site(std::string_view url) {
-    std::string_view rest;
-    if (url.substr(0, 7) == "http://")
-        rest = url.substr(7);
-    else if (url.substr(0, 8) == "https://")
-        rest = url.substr(8);
-    else
-        return false;
-    if (rest.empty() || rest[0] == '/') return false;
-    for (unsigned char ch : rest) {
-        if (ch <= 0x20 || ch >= 0x7f) return false;
-        if (ch == '"' || ch == '\'' || ch == '\\' || ch == '`' || ch == '<' || ch == '>' ||
-            ch == '|' || ch == '^' || ch == '{' || ch == '}')
-            return false;
-    }
-    return true;
-}
-
-namespace {
+struct Option {
+    const char* name;  // on the command line after "--"
+    const char* env;
+};
+constexpr std::array<Option, 4> options = {{
+    {"site", "BGZ_SITE"},
+    {"encoding", "BGZ_ENCODING"},
+    {"fetch-timeout", "BGZ_FETCH_TIMEOUT"},
+    {"chord-window", "BGZ_CHORD_WINDOW"},
+}};
 
 bool parse_encoding(const std::string& v, OutputEncoding& out) {
     std::string low;
@@ -61,12 +67,12 @@ bool parse_encoding(const std::string& v, OutputEncoding& out) {
     return false;
 }
 
-bool parse_timeout(const std::string& v, int& out) {
+bool parse_whole(const std::string& v, int low, int high, int& out) {
     if (v.empty() || v.size() > 4) return false;
     for (char ch : v)
         if (ch < '0' || ch > '9') return false;
     int n = std::stoi(v);
-    if (n < 1 || n > 3600) return false;
+    if (n < low || n > high) return false;
     out = n;
     return true;
 }
@@ -86,8 +92,13 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
             return false;
         }
     } else if (name == "fetch-timeout") {
-        if (!parse_timeout(value, s.fetch_timeout_s)) {
+        if (!parse_whole(value, 1, 3600, s.fetch_timeout_s)) {
             message = "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: " + value;
+            return false;
+        }
+    } else if (name == "chord-window") {
+        if (!parse_whole(value, 0, 100, s.chord_window_ms)) {
+            message = "bgz: the chord window must be a whole number of milliseconds from 0 to 100: " + value;
             return false;
         }
     }
@@ -99,56 +110,60 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
 SettingsResult parse_settings(int argc, const char* const* argv,
                               const std::function<const char*(const char*)>& getenv) {
     SettingsResult r;
-    static const std::pair<const char*, const char*> env_names[] = {
-        {"site", "BGZ_SITE"}, {"encoding", "BGZ_ENCODING"}, {"fetch-timeout", "BGZ_FETCH_TIMEOUT"}};
-    for (const auto& [name, env] : env_names) {
-        const char* v = getenv(env);
-        if (v && *v && !apply(r.settings, name, v, r.message)) {
-            r.message += " (from " + std::string(env) + ")";
-            r.action = SettingsResult::error;
-            return r;
-        }
-    }
+    // The command line first: what it gives, in order (a later one of the
+    // same setting wins), and the first mistake in it.
+    std::array<std::optional<std::string>, options.size()> given;
+    std::string mistake;
+    bool help = false, version = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            r.action = SettingsResult::help;
-            r.message = help_text;
-            return r;
+            help = true;
+            continue;
         }
         if (arg == "--version") {
-            r.action = SettingsResult::version;
-            r.message = std::string("bgz ") + game_version + "\n";
-            return r;
+            version = true;
+            continue;
         }
-        std::string name, value;
         bool known = false;
-        for (const auto& [n, env] : env_names) {
-            std::string flag = std::string("--") + n;
+        for (size_t k = 0; k < options.size() && !known; ++k) {
+            std::string flag = std::string("--") + options[k].name;
             if (arg == flag) {
-                if (i + 1 >= argc) {
-                    r.action = SettingsResult::error;
-                    r.message = "bgz: " + flag + " needs a value";
-                    return r;
-                }
-                name = n;
-                value = argv[++i];
                 known = true;
+                if (i + 1 < argc)
+                    given[k] = argv[++i];
+                else if (mistake.empty())
+                    mistake = "bgz: " + flag + " needs a value";
             } else if (arg.rfind(flag + "=", 0) == 0) {
-                name = n;
-                value = arg.substr(flag.size() + 1);
                 known = true;
+                given[k] = arg.substr(flag.size() + 1);
             }
         }
-        if (!known) {
-            r.action = SettingsResult::error;
-            r.message = "bgz: unknown option " + arg + " (see bgz --help)";
-            return r;
+        if (!known && mistake.empty()) mistake = "bgz: unknown option " + arg + " (see bgz --help)";
+    }
+
+    // Each setting from the command line, else from the environment. For
+    // --help and --version a bad value only leaves its default.
+    for (size_t k = 0; k < options.size(); ++k) {
+        std::string message;
+        if (given[k]) {
+            if (!apply(r.settings, options[k].name, *given[k], message) && mistake.empty()) mistake = message;
+            continue;
         }
-        if (!apply(r.settings, name, value, r.message)) {
-            r.action = SettingsResult::error;
-            return r;
-        }
+        const char* v = getenv(options[k].env);
+        if (v && *v && !apply(r.settings, options[k].name, v, message) && mistake.empty())
+            mistake = message + " (from " + options[k].env + ")";
+    }
+
+    if (help) {
+        r.action = SettingsResult::help;
+        r.message = help_text;
+    } else if (version) {
+        r.action = SettingsResult::version;
+        r.message = std::string("bgz ") + game_version + "\n";
+    } else if (!mistake.empty()) {
+        r.action = SettingsResult::error;
+        r.message = mistake;
     }
     return r;
 }

@@ -1,41 +1,44 @@
 // The settings from outside the game: the website's address, the output
-// encoding and the download's time limit. Each comes from the command line
+// encoding, the download's time limit and the chord window of terminals
+// without key releases. Each comes from the command line
 // or, failing that, the environment.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <string_view>
+
+#include "platform/system_console.h"
 
 namespace bgz {
-
-enum class OutputEncoding { automatic, gbk, utf8 };
 
 struct Settings {
     std::string site = "https://bgz.example.org";  // --site URL, BGZ_SITE
     OutputEncoding encoding = OutputEncoding::automatic;  // --encoding, BGZ_ENCODING
     int fetch_timeout_s = 10;  // --fetch-timeout, BGZ_FETCH_TIMEOUT
+    int chord_window_ms = 20;  // --chord-window, BGZ_CHORD_WINDOW
 };
 
 // The settings of this run (defaults until main has parsed them).
 Settings& settings();
 
+// The part of the settings the system's console takes.
+ConsoleOptions console_options(const Settings& s);
+
 struct SettingsResult {
     enum Action { run, help, version, error } action = run;
-    Settings settings;
-    std::string message;  // the error, or the help text
+    Settings settings;    // for help: the encoding to write it in
+    std::string message;  // the error, the help text or the version line
 };
 
-// Reads argv (argv[0] is the program) and the environment, the command line
-// winning. getenv answers nullptr for an unset variable.
+// Reads argv (argv[0] is the program) and the environment. A setting given
+// on the command line ignores its environment variable, even a bad one;
+// --help and --version anywhere on the command line win over everything
+// else. getenv answers nullptr for an unset variable.
 SettingsResult parse_settings(int argc, const char* const* argv,
                               const std::function<const char*(const char*)>& getenv);
 
-// A plain http or https address: a host, an optional path, and nothing a
-// command line could misread (no blanks, quotes or shell characters).
-bool valid_site(std::string_view url);
-
-// The game's version, as the login screen and --version show it.
-constexpr const char* game_version = "v1.1-pre2";
+// The game's version, as the login screen and --version show it; the build
+// defines it from the project's version.
+constexpr const char* game_version = BGZ_VERSION;
 
 }  // namespace bgz

@@ -60,6 +60,8 @@ void print(std::string text, Console& h) {
             }
             wait(h, 0.03);
             if (exit(h)) {
+                // The skipping key answers nothing after the story.
+                h.swallow_held();
                 colorclear(h);
                 return;
             }

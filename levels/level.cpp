@@ -95,12 +95,13 @@ void first_pass(Console& h, int n, int coins) {
     output(out(coin, n, 0, ac, shop));
 }
 
-void success(Console& h, int n, const std::string& text, int coins, const char* home_line) {
+void success(Console& h, int n, const std::string& text, int coins, const char* home_line,
+             int home_colour) {
     cls(h);
     print(text, h);
     first_pass(h, n, coins);
     if (home_line) {
-        colorclear(h);  // the coin line leaves dark yellow in force
+        if (home_colour != keep_colour) h.set_colour(home_colour);
         h.write("\n");
         h.write(home_line);
         h.write("\n");

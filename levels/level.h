@@ -112,9 +112,13 @@ void move_dasw(Console& h, const Grid& g, Pos& p, const Bounds& b,
 // The first pass of chapter-1 level n: progress n, the coins, and the save
 // code written with chapter-2 position '0'. Nothing on a later pass.
 void first_pass(Console& h, int n, int coins);
-// cls, the success story, the first pass, an optional home line, a key.
+// Where a home line keeps the colour in force: after the coin line of a
+// first pass that is still its dark yellow.
+constexpr int keep_colour = 0;
+// cls, the success story, the first pass, an optional home line in
+// home_colour, a key.
 void success(Console& h, int n, const std::string& text, int coins = 10,
-             const char* home_line = nullptr);
+             const char* home_line = nullptr, int home_colour = keep_colour);
 // cls, the failure story, a line break, the home line, a line break, a key.
 void failure(Console& h, const std::string& text, const char* home_line = "按任意键返回首页");
 

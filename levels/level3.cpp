@@ -80,8 +80,9 @@ void password_scene(Console& h, int flowers, int pushes) {
     h.show_cursor(true);
     std::optional<long long> entry = h.read_int();
     h.show_cursor(false);
+    // The last lines of every ending are plain white, after the coin line too.
     if (accepted(entry, flowers, pushes))
-        success(h, 3, success_story, 10, "按任意键返回首页");
+        success(h, 3, success_story, 10, "按任意键返回首页", col::plain_white);
     else
         failure(h, wrong_story, failure_line);
 }

@@ -41,6 +41,10 @@ public:
     virtual void wait_key() = 0;
     // True while the key with this code is held at this moment.
     virtual bool held(int vk) = 0;
+    // The keys held now have done their work (Ctrl+Z skipped a story): they
+    // count as let go, and their key repeats end no wait, until each is
+    // released and pressed again. Ctrl itself stays held.
+    virtual void swallow_held() {}
     // Line input from standard input, echoed as the player types.
     // One whitespace-delimited token (leading whitespace and empty lines
     // are skipped; the rest of the line stays for the next read).

@@ -1,19 +1,35 @@
 // The console of the system the game runs on: the terminal on POSIX, the
-// console window on Windows. Each backend defines this factory.
+// console window on Windows. Each backend defines these functions.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/console.h"
 
 namespace bgz {
 
-struct Settings;
+// The output encoding: the terminal's own (the locale's, on Windows GBK),
+// or one forced.
+enum class OutputEncoding { automatic, gbk, utf8 };
+
+// What a backend needs to know, as plain values.
+struct ConsoleOptions {
+    OutputEncoding encoding = OutputEncoding::automatic;
+    int fetch_timeout_s = 10;  // time limit of a download
+    // Terminals without key releases: how long a key waits for others
+    // pressed with it (0: no wait).
+    int chord_window_ms = 20;
+};
 
 // Sets the terminal up for the game (all or nothing) and returns it. On
 // failure it prints why to standard error and returns nullptr. The terminal
 // is given back as it was when the console is destroyed, on quit(), and on
 // every signal that ends the program.
-std::unique_ptr<Console> make_system_console(const Settings& settings);
+std::unique_ptr<Console> make_system_console(const ConsoleOptions& options);
+
+// Writes text to standard output in the output encoding, without setting
+// the terminal up (for --help).
+void write_standard_output(std::string_view utf8, OutputEncoding encoding);
 
 }  // namespace bgz

@@ -65,6 +65,25 @@ int sgr_foreground(int attr) {
     return ((attr & 8) ? 90 : 30) + ansi;
 }
 
+// A glyph's bytes as a number and back; UTF-8 never holds a zero byte.
+unsigned pack_glyph(std::string_view g) {
+    unsigned v = 0;
+    for (size_t i = 0; i < g.size() && i < 4; ++i) v |= static_cast<unsigned>(static_cast<unsigned char>(g[i])) << (8 * i);
+    return v;
+}
+
+std::string unpack_glyph(unsigned v) {
+    std::string g;
+    for (; v != 0; v >>= 8) g += static_cast<char>(v & 0xFF);
+    return g;
+}
+
+std::string csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
+
+// Unchanged cells between two changed ones are sent again when there are at
+// most this many: cheaper than moving the cursor over them.
+constexpr int merge_gap = 3;
+
 }  // namespace
 
 int utf8_terminal_width(std::string_view glyph) {
@@ -90,6 +109,7 @@ void VtWriter::set_size(int cols, int rows) {
     cols_ = cols;
     rows_ = rows;
     redraw_ = true;
+    shown_valid_ = false;
 }
 
 void VtWriter::append(std::vector<Run>& runs, int colour, std::string_view text) {
@@ -110,6 +130,7 @@ void VtWriter::Measure::add_text(std::string_view utf8) {
 }
 
 void VtWriter::write(std::string_view utf8) {
+    unseen_.wrote(utf8);
     append(pending_, colour_, utf8);
     measure_.add_text(utf8);
 }
@@ -117,6 +138,7 @@ void VtWriter::write(std::string_view utf8) {
 void VtWriter::set_colour(int attr) { colour_ = attr & 15; }
 
 void VtWriter::clear() {
+    unseen_.seen();
     pending_.clear();
     clear_pending_ = true;
     measure_ = Measure{};
@@ -126,6 +148,7 @@ void VtWriter::show_cursor(bool visible) { cursor_ = visible; }
 
 void VtWriter::invalidate() {
     redraw_ = true;
+    shown_valid_ = false;
     term_colour_ = -1;
     term_cursor_ = -1;
 }
@@ -198,7 +221,150 @@ std::string VtWriter::too_small_hint(int cols, int rows) {
     return "窗口太小了,请把窗口调大到至少" + std::to_string(cols) + "列×" + std::to_string(rows) + "行";
 }
 
+void VtWriter::lay_out(const std::vector<Run>& runs, Grid& grid, Pos& pos) {
+    for (const Run& r : runs)
+        for_each_glyph(r.text, [&](std::string_view g) {
+            if (g == "\n") {
+                ++pos.row;
+                pos.col = 0;
+                return;
+            }
+            if (is_control(g)) return;
+            int w = gbk_width(g);
+            if (static_cast<int>(grid.size()) <= pos.row) grid.resize(static_cast<size_t>(pos.row) + 1);
+            auto& line = grid[static_cast<size_t>(pos.row)];
+            if (static_cast<int>(line.size()) < pos.col + w) line.resize(static_cast<size_t>(pos.col + w));
+            auto colour = static_cast<unsigned char>(r.colour);
+            line[static_cast<size_t>(pos.col)] = Cell{pack_glyph(g), colour, static_cast<unsigned char>(w)};
+            for (int i = 1; i < w; ++i) line[static_cast<size_t>(pos.col + i)] = Cell{0, colour, 0};
+            pos.col += w;
+        });
+}
+
+void VtWriter::move_cursor(int row, int col, std::string& out) {
+    if (cur_row_ == row && cur_col_ == col) return;
+    std::string best = row == 0 && col == 0 ? std::string(cursor_home)
+                       : col == 0           ? csi(row + 1, 'H')
+                                            : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    if (cur_row_ >= 0) {
+        std::string rel;
+        if (row == cur_row_ + 1 && col == 0) {
+            rel = "\n";  // the terminal's output processing makes it CR LF
+        } else {
+            if (col == 0) rel = "\r";
+            if (row > cur_row_) rel += csi(row - cur_row_, 'B');
+            if (row < cur_row_) rel += csi(cur_row_ - row, 'A');
+            if (col != 0 && col > cur_col_) rel += csi(col - cur_col_, 'C');
+            if (col != 0 && col < cur_col_) rel += csi(cur_col_ - col, 'D');
+        }
+        if (rel.size() < best.size()) best = rel;
+    }
+    out += best;
+    cur_row_ = row;
+    cur_col_ = col;
+}
+
+std::string VtWriter::diff(const Grid& old_grid, const Grid& new_grid) {
+    static const Cell none;
+    auto at = [&](const Grid& g, int r, int c) -> const Cell& {
+        if (r >= static_cast<int>(g.size()) || c >= static_cast<int>(g[static_cast<size_t>(r)].size())) return none;
+        return g[static_cast<size_t>(r)][static_cast<size_t>(c)];
+    };
+    auto blank = [](const Cell& c) { return c.glyph == ' ' && c.width == 1; };
+    // A blank shows no colour, so blanks of any colour are the same.
+    auto same = [&](int r, int c) {
+        const Cell &a = at(old_grid, r, c), &b = at(new_grid, r, c);
+        return (blank(a) && blank(b)) || (a.glyph == b.glyph && a.width == b.width && a.colour == b.colour);
+    };
+    auto length = [&](const Grid& g, int r) {
+        if (r >= static_cast<int>(g.size())) return 0;
+        const auto& line = g[static_cast<size_t>(r)];
+        int n = static_cast<int>(line.size());
+        while (n > 0 && blank(line[static_cast<size_t>(n - 1)])) --n;
+        return n;
+    };
+    auto height = [&](const Grid& g) {
+        int n = static_cast<int>(g.size());
+        while (n > 0 && length(g, n - 1) == 0) --n;
+        return n;
+    };
+
+    std::string out;
+    int new_rows = height(new_grid), old_rows = height(old_grid);
+    for (int r = 0; r < new_rows; ++r) {
+        int new_len = length(new_grid, r), old_len = length(old_grid, r);
+        int len = std::max(new_len, old_len);
+        int c = 0;
+        while (c < new_len) {
+            if (same(r, c)) {
+                ++c;
+                continue;
+            }
+            int a = c, b = c + 1;
+            for (;;) {
+                while (b < new_len && !same(r, b)) ++b;
+                int next = b;
+                while (next < new_len && same(r, next)) ++next;
+                if (next >= new_len || next - b > merge_gap) break;
+                b = next;
+            }
+            // Whole glyphs only: half of a wide glyph overwritten blanks the
+            // other half.
+            while (a > 0 && (at(new_grid, r, a).width == 0 || at(old_grid, r, a).width == 0)) --a;
+            while (b < len && (at(new_grid, r, b).width == 0 || at(old_grid, r, b).width == 0)) ++b;
+            move_cursor(r, a, out);
+            for (int x = a; x < b; ++x) {
+                const Cell& cell = at(new_grid, r, x);
+                if (cell.width == 0) continue;
+                if (blank(cell)) {
+                    out += ' ';
+                    continue;
+                }
+                emit_colour(cell.colour, out);
+                std::string g = unpack_glyph(cell.glyph);
+                if (g.size() == 1 && static_cast<unsigned char>(g[0]) < 0x80)
+                    out += g;
+                else
+                    out += encode(g);
+            }
+            cur_col_ = b;
+            // A glyph in the last column leaves the cursor there, waiting
+            // to wrap: relative moves would start from the wrong place.
+            if (cols_ > 0 && b >= cols_) cur_row_ = -1;
+            c = b;
+        }
+        int from = std::max(new_len, c);
+        if (old_len > from) {
+            move_cursor(r, from, out);
+            out += erase_line;
+        }
+    }
+    if (old_rows > new_rows) {
+        move_cursor(new_rows, 0, out);
+        out += erase_below;
+    }
+    return out;
+}
+
+void VtWriter::cursor_to_end(std::string& out, bool more_text) {
+    if (cursor_at_end_) return;
+    cursor_at_end_ = true;
+    if (!newline_held_) {
+        move_cursor(end_.row, end_.col, out);
+    } else if (more_text && (rows_ <= 0 || end_.row < rows_)) {
+        // Text follows: the line break held back is taken here, and the
+        // cursor goes to the start of the next row at once.
+        move_cursor(end_.row, 0, out);
+        newline_held_ = false;
+    } else {
+        // At the end of the last row, as a whole frame leaves it.
+        size_t row = static_cast<size_t>(end_.row - 1);
+        move_cursor(end_.row - 1, row < shown_.size() ? static_cast<int>(shown_[row].size()) : 0, out);
+    }
+}
+
 std::string VtWriter::present_impl(bool for_input) {
+    unseen_.seen();
     std::string out;
     bool new_frame = clear_pending_ || redraw_;
     if (clear_pending_) frame_.clear();
@@ -217,6 +383,9 @@ std::string VtWriter::present_impl(bool for_input) {
                            [&](std::string_view g) { out += encode(g); });
             out += erase_below;
             hint_shown_ = true;
+            shown_valid_ = false;
+            cur_row_ = -1;
+            cursor_at_end_ = true;
             new_frame = true;
             col_ = 0;
             newline_held_ = false;
@@ -226,22 +395,61 @@ std::string VtWriter::present_impl(bool for_input) {
         if (hint_shown_) new_frame = true;
         hint_shown_ = false;
         if (new_frame) {
-            out += cursor_home;
+            // The frame drawn whole, and the difference from the frame
+            // shown: the shorter one is sent.
+            int colour_before = term_colour_;
+            std::string whole = cursor_home;
             col_ = 0;
             newline_held_ = false;
             dirty_ = true;
-            render(frame_, out);
+            render(frame_, whole);
+            render(fresh, whole);
+            if (dirty_) whole += erase_below;
+            dirty_ = false;
+            for (const Run& r : fresh) append(frame_, r.colour, r.text);
+            Grid& grid = scratch_;  // its rows keep their storage from frame to frame
+            for (auto& row : grid) row.clear();
+            Pos end;
+            lay_out(frame_, grid, end);
+            bool diffed = false;
+            if (shown_valid_) {
+                int colour_whole = term_colour_;
+                term_colour_ = colour_before;
+                // Each frame's first move is absolute, so that a cursor
+                // moved behind the writer's back is set right every frame.
+                cur_row_ = -1;
+                std::string changes = diff(shown_, grid);
+                diffed = changes.size() < whole.size();
+                if (diffed)
+                    out += changes;
+                else
+                    term_colour_ = colour_whole;
+            }
+            if (!diffed) {
+                out += whole;
+                cur_row_ = -1;
+            }
+            shown_.swap(grid);
+            end_ = end;
+            shown_valid_ = true;
+            cursor_at_end_ = !diffed;
+            // A visible cursor is where the frame ends, as after a whole one.
+            if (cursor_) cursor_to_end(out, false);
+        } else if (!fresh.empty()) {
+            cursor_to_end(out, true);
+            render(fresh, out);
+            for (const Run& r : fresh) append(frame_, r.colour, r.text);
+            lay_out(fresh, shown_, end_);
+            cur_row_ = -1;
         }
-        render(fresh, out);
-        for (const Run& r : fresh) append(frame_, r.colour, r.text);
         if (for_input) {
+            cursor_to_end(out, true);
             if (newline_held_) out += '\n';
             newline_held_ = false;
             col_ = 0;
+            cur_row_ = -1;
             emit_colour(colour_, out);
         }
-        if (dirty_) out += erase_below;
-        dirty_ = false;
     }
 
     int want = cursor_ ? 1 : 0;
@@ -264,6 +472,9 @@ void VtWriter::note_echo(std::string_view utf8_line) {
     measure_.add_text(line);
     col_ = 0;
     newline_held_ = false;
+    // The terminal echoed it where the cursor was: at the frame's end.
+    lay_out({Run{colour_, line}}, shown_, end_);
+    cur_row_ = -1;
 }
 
 std::string VtWriter::plain_text() const {
@@ -321,6 +532,8 @@ std::string VtWriter::notice_box(std::string_view text, std::string_view caption
     out += sync_end;
     term_colour_ = -1;
     redraw_ = true;
+    shown_valid_ = false;
+    cur_row_ = -1;
     return out;
 }
 

@@ -2,10 +2,15 @@
 // terminal. Pure: it returns the bytes and never writes them itself.
 //
 // A frame is everything written since the last clear(). present() brings the
-// terminal up to date in one string: a new frame starts with cursor home and
-// overwrites the old one, each row ended by erase-to-end-of-line and the
-// frame by erase-below, inside synchronized output, so it never flickers;
-// text appended to a frame already shown (a typewriter story) is sent alone.
+// terminal up to date in one string, a new frame inside synchronized output
+// so that it never flickers. The frame shown is kept as a grid of cells, and
+// a new frame sends only the runs of cells that differ from it: the cursor
+// to the run, the colour where it changes, the glyphs. It is drawn whole
+// (cursor home, each row ended by erase-to-end-of-line, the frame by
+// erase-below) when that costs fewer bytes, as it does for another screen,
+// and whenever the terminal's content is not known: the first frame, after
+// a resize, an invalidate() or a notice box. Text appended to a frame
+// already shown (a typewriter story) is sent alone.
 // Layout follows the GBK console: every glyph but ASCII fills two columns.
 // A frame larger than the terminal is replaced by a short hint until the
 // window is big enough again.
@@ -15,6 +20,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/frame_hold.h"
 
 namespace bgz {
 
@@ -50,6 +57,9 @@ public:
     // present() for line input: the cursor also moves to where the typed
     // text goes and the colour in force is sent, so the echo shows in it.
     std::string present_for_input();
+    // Something visible was written since the last present() (a clear
+    // would drop a frame never shown).
+    bool has_unpresented() const { return unseen_.unseen(); }
     // The terminal echoed this typed line (UTF-8) and its line break.
     void note_echo(std::string_view utf8_line);
     // The terminal's content is unknown (after a suspension, a resize or an
@@ -73,6 +83,19 @@ private:
         int colour;
         std::string text;
     };
+    // One screen cell: a glyph's UTF-8 bytes packed into a number (' ' for
+    // a blank), its colour, and its width; width 0 is the right half of a
+    // wide glyph.
+    struct Cell {
+        unsigned glyph = ' ';
+        unsigned char colour = 0;
+        unsigned char width = 1;
+    };
+    using Grid = std::vector<std::vector<Cell>>;
+    // Where the next glyph of a frame goes, as the grid lays it out.
+    struct Pos {
+        int row = 0, col = 0;
+    };
     struct Measure {
         int col = 0, max_col = 0, newlines = 0;
         bool ends_with_newline = false;
@@ -90,6 +113,15 @@ private:
     std::string encode_plain(std::string_view glyph);
     bool fits() const;
     std::string present_impl(bool for_input);
+    // Lays the runs out from pos on, as the terminal shows them.
+    static void lay_out(const std::vector<Run>& runs, Grid& grid, Pos& pos);
+    // The bytes that turn the terminal's old grid into the new one; the
+    // cursor is left where the last run ended.
+    std::string diff(const Grid& old_grid, const Grid& new_grid);
+    void move_cursor(int row, int col, std::string& out);
+    // Brings the cursor back to the frame's end after a diff; with
+    // more_text, past a line break held back.
+    void cursor_to_end(std::string& out, bool more_text);
 
     TerminalEncoding encoding_;
     int cols_ = 0, rows_ = 0;
@@ -112,7 +144,19 @@ private:
     bool dirty_ = false;
     bool newline_held_ = false;
 
+    // The frame as the terminal shows it, valid once it has been drawn whole
+    // since the terminal's content was last unknown.
+    Grid shown_;
+    Grid scratch_;              // the next frame's grid while it is built
+    bool shown_valid_ = false;
+    Pos end_;                   // the frame's end in shown_
+    // The cursor as the last diff left it (-1: unknown); false when it is
+    // not at the frame's end.
+    int cur_row_ = -1, cur_col_ = -1;
+    bool cursor_at_end_ = true;
+
     std::unordered_map<std::string, std::string> glyph_cache_;
+    UnseenDrawing unseen_;
 };
 
 }  // namespace bgz

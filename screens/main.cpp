@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     switch (parsed.action) {
     case bgz::SettingsResult::help:
     case bgz::SettingsResult::version:
-        std::fputs(parsed.message.c_str(), stdout);
+        bgz::write_standard_output(parsed.message, parsed.settings.encoding);
         return 0;
     case bgz::SettingsResult::error:
         std::fprintf(stderr, "%s\n", parsed.message.c_str());
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         break;
     }
     bgz::settings() = parsed.settings;
-    std::unique_ptr<bgz::Console> console = bgz::make_system_console(bgz::settings());
+    std::unique_ptr<bgz::Console> console = bgz::make_system_console(bgz::console_options(bgz::settings()));
     if (!console) return 1;
     bgz::game(*console);
     console->quit(0);

@@ -1,7 +1,10 @@
 // Every screen outside the levels.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -22,7 +25,10 @@ void ctrl(Console& h);
 void atimet(Console& h);
 // The shop.
 void shop_list(Console& h);
-// Notices: the text of notice file 1, or 2 for any other n.
+// Notices: the folders looked in for the notice files, in order; the first
+// of them that holds one; the text of notice file 1, or 2 for any other n.
+std::vector<std::filesystem::path> notice_folders();
+std::optional<std::filesystem::path> notice_folder();
 std::string notice_in(int n);
 void notice(Console& h);
 

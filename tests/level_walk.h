@@ -1,5 +1,5 @@
-// Walkthroughs of the grid levels: keys from the main menu on, then the
-// screens the level waited on.
+// Walkthroughs of the levels: keys from the main menu on, then the screens
+// the level waited on or held.
 #pragma once
 
 #include <ostream>
@@ -65,6 +65,34 @@ inline bool shows(const Screen& s, const Story& story, const std::vector<std::st
     for (size_t i = 0; i < under.size(); ++i)
         if (s.text(story.lines + static_cast<int>(i)) != under[i]) return false;
     return true;
+}
+
+// The colour a line of text starts in: the first row holding it; -1 when
+// no row does.
+inline int line_colour(const Screen& s, const std::string& text) {
+    int row = s.find_row(text);
+    return row < 0 ? -1 : s.colour(row, s.find_col(row, text));
+}
+
+// A screen that a clear replaced before it had been presented, so the
+// console showed and held it first; `next` is the screen waited on after it.
+struct Hold {
+    Screen screen;
+    Screen next;
+};
+inline std::vector<Hold> holds(const ScriptConsole& k) {
+    std::vector<Hold> out;
+    const std::vector<Snapshot>& snaps = k.snapshots();
+    for (size_t i = 0; i < snaps.size(); ++i) {
+        if (std::string(snaps[i].reason) != "hold") continue;
+        out.push_back({snaps[i].screen, Screen{}});
+        for (size_t j = i + 1; j < snaps.size(); ++j)
+            if (std::string(snaps[j].reason) == "wait") {
+                out.back().next = snaps[j].screen;
+                break;
+            }
+    }
+    return out;
 }
 
 // A row of a table of walkthroughs: the test's name, the difficulty, the

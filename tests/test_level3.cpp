@@ -139,6 +139,11 @@ TEST_P(Level3Win, FirstPassSavesSecondPassDoesNot) {
     std::vector<Screen> end = ending(top);
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(end[0].text(), typed(win_story) + "\n\n" + coins + "\n\n" + home);
+    // Every ending's last lines are plain white, after the coin line too.
+    EXPECT_EQ(line_colour(end[0], coins), col::dark_yellow);
+    EXPECT_EQ(line_colour(end[0], home), col::plain_white);
+    // Every frame was waited on: none had to be held before a clear.
+    EXPECT_TRUE(holds(con).empty());
     EXPECT_NE(con.transcript().find(typed(run.scene)), std::string::npos);
     EXPECT_TRUE(on_main_menu());
     EXPECT_EQ(cs[1], 3);
@@ -204,6 +209,8 @@ TEST_F(Level3, HardWinsWithTheDrawnCluesFirstPassOnly) {
         EXPECT_EQ(cell(frame(on_flower + 1), {6, 10}), "花");
         EXPECT_NE(k.transcript().find(typed(monster_story)), std::string::npos);
         EXPECT_EQ(w.back().text(), typed(win_story) + "\n\n" + coins + "\n\n" + home);
+        EXPECT_EQ(line_colour(w.back(), coins), col::dark_yellow);
+        EXPECT_EQ(line_colour(w.back(), home), col::plain_white);
         EXPECT_EQ(cs[1], 3);
         EXPECT_EQ(coin, 10);
         EXPECT_EQ(read_file("userdata.txt"), out(10, 3, 0, ac, shop));

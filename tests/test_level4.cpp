@@ -66,13 +66,16 @@ protected:
         return out;
     }
     Pos at(const Screen& s) const { return player(s, top, 15); }
-    // The last screen that showed the map, waited on or not (the dying
-    // frame has no wait: the ending follows it at once).
-    Screen last_map() const {
-        Screen last;
-        for (const Snapshot& s : con.snapshots())
-            if (s.screen.find_row(top) >= 0) last = s.screen;
-        return last;
+    // The frame in which the spikes reach the player has no wait: the
+    // ending follows it at once. The console holds it on screen first;
+    // it is the only frame held, and the ending's text replaces it. Empty
+    // when that is not so.
+    Screen held_last_frame(const std::string& ending_text) const {
+        std::vector<Hold> h = holds(con);
+        EXPECT_EQ(h.size(), 1u);
+        if (h.size() != 1) return Screen{};
+        EXPECT_EQ(h[0].next.text(), ending_text);
+        return h[0].screen;
     }
 };
 
@@ -91,6 +94,18 @@ TEST_P(Level4Win, FirstPassSavesSecondPassDoesNot) {
     std::vector<Screen> end = ending(top);
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(end[0].text(), typed(run.story) + "\n\n" + coins + "\n\n" + home);
+    // The coin line leaves its dark yellow in force for the home line.
+    EXPECT_EQ(line_colour(end[0], coins), col::dark_yellow);
+    EXPECT_EQ(line_colour(end[0], home), col::dark_yellow);
+    // On hard the run ends in the frame where the spikes reach column 11,
+    // held before the story; the door and K come after a wait.
+    if (run.difficulty == 3) {
+        Screen last = held_last_frame(end[0].text());
+        EXPECT_TRUE(row_spiked(last, 7));
+        EXPECT_EQ(at(last), (Pos{-1, -1}));
+    } else {
+        EXPECT_TRUE(holds(con).empty());
+    }
     EXPECT_TRUE(on_main_menu());
     EXPECT_EQ(cs[1], 4);
     EXPECT_EQ(coin, 10);
@@ -105,6 +120,7 @@ TEST_P(Level4Win, FirstPassSavesSecondPassDoesNot) {
     end = ending(top);
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(end[0].text(), typed(run.story) + "\n\n" + home);
+    EXPECT_EQ(line_colour(end[0], home), col::plain_white);  // the story's reset
     EXPECT_TRUE(on_main_menu());
     EXPECT_EQ(cs[1], 4);
     EXPECT_EQ(coin, 10);
@@ -149,8 +165,8 @@ TEST_P(Level4Spikes, ThePlayerIsHiddenAndNothingIsWon) {
 
     EXPECT_EQ(frames(top).size(), run.presses);
     // The dying frame shows spikes over the player's row and no player,
-    // and is not waited on.
-    Screen dying = last_map();
+    // and is held before the ending.
+    Screen dying = held_last_frame(spiked);
     EXPECT_EQ(at(dying), (Pos{-1, -1}));
     EXPECT_TRUE(row_spiked(dying, 7));
     EXPECT_EQ(dying.colour(map_row(dying, 7), 0), col::dark_grey);
@@ -256,7 +272,7 @@ TEST_P(Level4Achievement, EarnedOnTheQuoteAndKeptWhateverTheOutcome) {
     EXPECT_EQ(hint_of(f[run.watched]), run.before ? quote : quote + achievement + "\n");
     EXPECT_EQ(f[run.watched].colour(0, 0), col::light_green);
     for (size_t i = run.watched + 1; i < f.size(); ++i) EXPECT_EQ(hint_of(f[i]), quote);
-    EXPECT_EQ(hint_of(last_map()), quote);
+    EXPECT_EQ(hint_of(held_last_frame(spiked)), quote);
     EXPECT_EQ(ending(top).at(0).text(), spiked);
     EXPECT_EQ(ac[0], 1);
     EXPECT_EQ(cs[1], 3);
@@ -298,8 +314,9 @@ TEST_F(Level4, StoppedWallsHideTheQuoteUntilTheDyingFrame) {
     std::vector<Screen> f = frames(top);
     ASSERT_EQ(f.size(), 11u);
     for (size_t i = 3; i < f.size(); ++i) EXPECT_EQ(hint_of(f[i]), stopped);
-    Screen dying = last_map();
+    Screen dying = held_last_frame(spiked);
     EXPECT_EQ(hint_of(dying), quote + achievement + "\n");
+    EXPECT_EQ(line_colour(dying, achievement), col::light_green);
     EXPECT_EQ(at(dying), (Pos{-1, -1}));
     EXPECT_TRUE(row_spiked(dying, 2));
     EXPECT_EQ(ending(top).at(0).text(), spiked);

@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "level_walk.h"
 #include "levels/levels.h"
-#include "screens/screens.h"
-#include "support.h"
 
 namespace bgz::test {
 
@@ -215,6 +214,13 @@ TEST_F(Level8, CrashIntoTheTopOrTheBottom) {
         auto f = frames(one);
         ASSERT_EQ(f.size(), k.rows.size());
         for (size_t m = 0; m < k.rows.size(); ++m) EXPECT_EQ(player_row(f.at(static_cast<int>(m))), k.rows[m]) << m;
+        // The crash frame, the player on the top wall or the floor, has no
+        // wait; it is held before the story replaces it.
+        std::vector<Hold> last = holds(one);
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(mileage(last[0].screen), static_cast<int>(k.rows.size()) - 1);
+        EXPECT_EQ(player_row(last[0].screen), k.rows.back());
+        EXPECT_EQ(last[0].next.text(0), crash_story);
         EXPECT_EQ(one.screen().text(0), "你一头撞在了墙壁上,喷气背包轰隆一声爆炸");
         EXPECT_NE(one.transcript().find("过关失败\n\n按任意键返回首页\n"), std::string::npos);
         EXPECT_EQ(coin, 0);
@@ -339,6 +345,14 @@ TEST_F(Level8, EverySuccessfulRunPaysFifteenCoins) {
     auto f = frames(con);
     EXPECT_EQ(f.rbegin()->first, 248);
     EXPECT_EQ(f.at(248).rows(), 2);
+    // That last frame has no wait; it is held before the story.
+    std::vector<Hold> held = holds(con);
+    ASSERT_EQ(held.size(), 2u);
+    for (const Hold& h : held) {
+        EXPECT_EQ(mileage(h.screen), 248);
+        EXPECT_EQ(h.screen.rows(), 2);
+        EXPECT_EQ(h.next.text(0), success_story);
+    }
     int frame_waits = 0;
     for (int ms : con.sleeps()) frame_waits += ms == 50;
     EXPECT_EQ(frame_waits, 2 * 248);
@@ -371,6 +385,10 @@ TEST_F(Level8, WrongAnswerAtEitherGateOnEveryDifficulty) {
         EXPECT_EQ(last.colour(0, 0), col::light_blue);
         int row = player_row(last);
         EXPECT_EQ(row <= 7, std::string(k.last_mileage == 173 ? k.gate1 : k.gate2) == "上") << row;
+        std::vector<Hold> held = holds(one);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(mileage(held[0].screen), k.last_mileage);
+        EXPECT_EQ(held[0].next.text(0), wrong_story);
         EXPECT_EQ(one.screen().text(0), wrong_story);
         EXPECT_NE(one.transcript().find("评价:建议买一本口算大通关进行练习\n过关失败\n\n按任意键返回首页\n"),
                   std::string::npos);

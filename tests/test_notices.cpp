@@ -107,14 +107,13 @@ TEST_F(Notices, PagingBothWaysWraps) {
 
 TEST_F(Notices, MissingOrShortFilesShowWhatTheyHave) {
     // A text shorter than the title shows the bytes it has as the title and
-    // nothing else; a missing file is an empty page.
+    // nothing else; a missing file is an empty page (here page 2).
     struct Case {
         const char* label;
         bool write;
         std::string bytes;
         std::string page;
     } cases[] = {
-        {"missing", false, "", "\n" + footer},
         {"empty", true, "", "\n" + footer},
         {"short", true, "abc", "abc\n\n" + footer},
         {"short lines", true, "ab\ncd", "ab\ncd\n\n" + footer},
@@ -129,6 +128,36 @@ TEST_F(Notices, MissingOrShortFilesShowWhatTheyHave) {
         EXPECT_EQ(one.transcript(), k.page + "\n" + footer) << k.label;  // page 2 is missing
         EXPECT_EQ(one.waits().at(0).colour(0, 0), k.bytes.empty() ? 0 : col::light_blue) << k.label;
     }
+}
+
+TEST_F(Notices, NoFileAnywhereSaysWhereTheyWereLookedFor) {
+    // The test program's folder holds no strings/, and neither does this one.
+    con.key("X");
+    notice(con);
+    EXPECT_EQ(con.keys_left(), 0u);
+    const Screen s = con.waits().at(0);
+    EXPECT_EQ(s.text(0), "游戏动态");
+    EXPECT_EQ(s.colour(0, 0), col::light_blue);
+    EXPECT_EQ(s.text(1), "找不到公告文件(notice1.bgz和notice2.bgz),已查找的文件夹:");
+    EXPECT_EQ(s.colour(1, 0), col::light_red);
+    // Beside the program, the share folder (on Windows the same one), ./strings.
+    const std::vector<std::filesystem::path> folders = notice_folders();
+    const bool share_beside = std::string(BGZ_NOTICES_FROM_BINARY) == "strings";
+    ASSERT_EQ(folders.size(), share_beside ? 2u : 3u);
+    EXPECT_EQ(folders.front().filename(), "strings");
+    if (!share_beside) {
+        EXPECT_EQ(folders[1], (folders[0].parent_path() / BGZ_NOTICES_FROM_BINARY).lexically_normal());
+    }
+    EXPECT_EQ(folders.back(), std::filesystem::path(".") / "strings");
+    int row = 2;
+    for (const std::filesystem::path& folder : folders) EXPECT_EQ(s.text(row++), "  " + folder.u8string());
+    EXPECT_EQ(s.text(row + 1), "按任意键返回首页");
+    EXPECT_EQ(s.colour(row + 1, 0), col::plain_white);
+
+    // One file is enough for the viewer.
+    write_notice(2, "page-two-title-17\nsecond-page");
+    ASSERT_TRUE(notice_folder());
+    EXPECT_EQ(*notice_folder(), std::filesystem::path(".") / "strings");
 }
 
 TEST_F(Notices, NoticeInReadsLineByLine) {

@@ -32,6 +32,15 @@ TEST_F(Toolkit, CtrlZSkipsAfterTheFirstByteWithoutLineBreak) {
     EXPECT_EQ(con.colour(), col::plain_white);
 }
 
+TEST_F(Toolkit, TheSkippingKeyIsSwallowed) {
+    con.key("^ZD");
+    con.wait_key();
+    print("abc", con);
+    EXPECT_FALSE(con.held('Z'));
+    EXPECT_FALSE(con.held('D'));
+    EXPECT_TRUE(con.held(vk_control));  // Ctrl alone is no chord
+}
+
 TEST_F(Toolkit, ZWithoutCtrlDoesNotSkip) {
     con.key("Z");
     con.wait_key();

@@ -121,7 +121,8 @@ TEST(VtWriter, NewFrameOverwritesTheOldOneInSynchronizedOutput) {
     w.present();
     w.clear();
     w.write("ab\n\ncd\n");
-    EXPECT_EQ(w.present(), sync_on + "\x1b[Hab\x1b[K\n\x1b[K\ncd\x1b[K\x1b[J" + sync_off);
+    // What differs: "ab" and the rest of row 1 erased, row 2 erased, "cd".
+    EXPECT_EQ(w.present(), sync_on + "\x1b[Hab\x1b[K\n\x1b[K\ncd" + sync_off);
     // Text added to the frame shown is sent alone, after the held line break.
     w.write("e");
     EXPECT_EQ(w.present(), "\ne");
@@ -238,6 +239,118 @@ TEST(VtWriter, NoticeBoxIsDrawnOverTheFrameAndTheFrameComesBack) {
     EXPECT_NE(box.find(utf8_to_gbk("[确定]")), std::string::npos);
     EXPECT_NE(box.find("\x1b[8;"), std::string::npos);  // rows 8..13 of 20, centred
     EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[0;37;40mmenu\x1b[J" + sync_off);
+}
+
+// A writer showing one frame, with the cursor hidden as in the levels.
+VtWriter shown(TerminalEncoding encoding, const std::string& frame, int colour = 7) {
+    VtWriter w(encoding);
+    w.set_size(60, 31);
+    w.show_cursor(false);
+    w.clear();
+    w.set_colour(colour);
+    w.write(frame);
+    w.present();
+    return w;
+}
+
+std::string next_frame(VtWriter& w, const std::string& frame, int colour = 7) {
+    w.clear();
+    w.set_colour(colour);
+    w.write(frame);
+    return w.present();
+}
+
+const std::string map = "墙墙墙墙墙墙\n墙我    墙\n墙      墙\n墙墙墙墙墙墙\n";
+
+TEST(VtWriter, NewFrameSendsOnlyTheRunsThatDiffer) {
+    struct Case {
+        TerminalEncoding encoding;
+        std::string next, bytes;
+    };
+    const Case cases[] = {
+        // A step right: one run of four columns.
+        {TerminalEncoding::utf8, "墙墙墙墙墙墙\n墙  我  墙\n墙      墙\n墙墙墙墙墙墙\n", "\x1b[2;3H  我"},
+        {TerminalEncoding::gbk, "墙墙墙墙墙墙\n墙  我  墙\n墙      墙\n墙墙墙墙墙墙\n", "\x1b[2;3H  \xCE\xD2"},
+        // A step down: two runs.
+        {TerminalEncoding::utf8, "墙墙墙墙墙墙\n墙      墙\n墙我    墙\n墙墙墙墙墙墙\n", "\x1b[2;3H  \x1b[3;3H我"},
+        // Unchanged cells between close changes are sent again.
+        {TerminalEncoding::utf8, "墙墙墙墙墙墙\n墙我我  我\n墙      墙\n墙墙墙墙墙墙\n", "\x1b[2;5H我  我"},
+        // The same frame sends nothing at all.
+        {TerminalEncoding::utf8, map, ""},
+    };
+    for (const Case& c : cases) {
+        VtWriter w = shown(c.encoding, map);
+        std::string want = c.bytes.empty() ? "" : sync_on + c.bytes + sync_off;
+        EXPECT_EQ(next_frame(w, c.next), want) << c.next;
+    }
+}
+
+TEST(VtWriter, DiffEndsRowsAndFramesThatGotShorter) {
+    VtWriter w = shown(TerminalEncoding::utf8, map + "第一行的提示文字\n第二行\n");
+    // The hint row loses its end, the row after it goes.
+    EXPECT_EQ(next_frame(w, map + "第一行\n"), sync_on + "\x1b[5;7H\x1b[K\n\x1b[J" + sync_off);
+}
+
+TEST(VtWriter, DiffNeverSplitsAWideGlyph) {
+    // Writing into half of a wide glyph blanks its other half: a change
+    // that starts or ends inside one sends the whole glyph.
+    VtWriter w = shown(TerminalEncoding::utf8, map + "a我b\n");
+    EXPECT_EQ(next_frame(w, map + "ab我\n"), sync_on + "\x1b[5;2Hb我" + sync_off);
+    EXPECT_EQ(next_frame(w, map + "a我b\n"), sync_on + "\x1b[5;2H我b" + sync_off);
+}
+
+TEST(VtWriter, DiffSendsTheColourOfTheChangedGlyphs) {
+    VtWriter w = shown(TerminalEncoding::utf8, map);
+    w.clear();
+    w.write("墙墙墙墙墙墙\n墙");
+    w.set_colour(12);
+    w.write("我");
+    w.set_colour(7);
+    w.write("    墙\n墙      墙\n墙墙墙墙墙墙\n");
+    EXPECT_EQ(w.present(), sync_on + "\x1b[2;3H\x1b[91m我" + sync_off);
+}
+
+TEST(VtWriter, FrameIsDrawnWholeWhereThatIsCheaperOrTheScreenIsUnknown) {
+    // Another screen costs more as changes than whole.
+    VtWriter w = shown(TerminalEncoding::utf8, map);
+    std::string other = next_frame(w, "控制台(第1页)\n1.简单模式\n");
+    EXPECT_EQ(other.find(sync_on + "\x1b[H控制台"), 0u) << other;
+    // After a resize, an invalidate or a notice box the terminal's content
+    // is not known: whole again.
+    w = shown(TerminalEncoding::utf8, map);
+    w.set_size(80, 31);
+    EXPECT_EQ(next_frame(w, map).find(sync_on + "\x1b[H墙墙墙墙墙墙\x1b[K"), 0u);
+    w.invalidate();
+    EXPECT_NE(next_frame(w, map).find("墙墙墙墙墙墙\x1b[K"), std::string::npos);
+    w.notice_box("该功能暂未实现,敬请期待!", "敬请期待");
+    EXPECT_NE(next_frame(w, map).find("墙墙墙墙墙墙\x1b[K"), std::string::npos);
+    EXPECT_EQ(next_frame(w, map), "");
+}
+
+TEST(VtWriter, TextAfterADiffGoesOnAtTheFramesEnd) {
+    // A story typed below a frame that was sent as its changes.
+    VtWriter w = shown(TerminalEncoding::utf8, map);
+    next_frame(w, "墙墙墙墙墙墙\n墙  我  墙\n墙      墙\n墙墙墙墙墙墙\n");
+    w.set_colour(13);
+    w.write("你");
+    EXPECT_EQ(w.present(), "\x1b[5H\x1b[95m你");
+    w.write("好");
+    EXPECT_EQ(w.present(), "好");
+    // The cursor shown for line input also goes to the end.
+    w = shown(TerminalEncoding::utf8, map + "code:");
+    w.show_cursor(true);
+    w.clear();
+    w.write("墙墙墙墙墙墙\n墙  我  墙\n墙      墙\n墙墙墙墙墙墙\ncode:");
+    EXPECT_EQ(w.present_for_input(), sync_on + "\x1b[2;3H  我\x1b[5;6H\x1b[?25h" + sync_off);
+}
+
+TEST(VtWriter, PresentRightBeforeAClearIsWhatTheNextFrameIsDiffedAgainst) {
+    VtWriter w = shown(TerminalEncoding::utf8, map);
+    w.clear();
+    w.write("墙墙墙墙墙墙\n墙  我  墙\n墙      墙\n墙墙墙墙墙墙\n");
+    EXPECT_EQ(w.present(), sync_on + "\x1b[2;3H  我" + sync_off);  // the ending's frame
+    w.clear();
+    EXPECT_EQ(next_frame(w, map), sync_on + "\x1b[2;3H我  " + sync_off);
 }
 
 TEST(VtWriter, PlainTextKeepsTheFrameWithoutEscapes) {

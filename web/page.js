@@ -249,7 +249,7 @@
       const rows = [];
       for (let y = 0; y < term.rows; ++y) {
         const line = buffer.getLine(buffer.viewportY + y);
-        rows.push(line ? line.translateToString(true) : "");
+        rows.push(line ? line.translateToString(true).replace(/ +$/, "") : "");
       }
       return rows;
     },

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
 #include "platform/console.h"
 #include "platform/encoding.h"
+#include "platform/frame_hold.h"
 #include "platform/held_keys.h"
 #include "platform/key_decoder.h"
 #include "platform/line_input.h"
@@ -243,15 +243,22 @@ TerminalEncoding locale_encoding() {
     return is_gbk_codeset(codeset) ? TerminalEncoding::gbk : TerminalEncoding::utf8;
 }
 
+TerminalEncoding terminal_encoding(OutputEncoding chosen) {
+    if (chosen == OutputEncoding::gbk) return TerminalEncoding::gbk;
+    if (chosen == OutputEncoding::utf8) return TerminalEncoding::utf8;
+    return locale_encoding();
+}
+
 // ---- The console -----------------------------------------------------------
 
 class PosixConsole final : public Console {
 public:
-    PosixConsole(TerminalEncoding encoding, int fetch_timeout_s)
+    PosixConsole(TerminalEncoding encoding, int fetch_timeout_s, int chord_window_ms)
         : writer_(encoding),
-          held_(HeldKeys::Mode::fallback),
+          held_(HeldKeys::Mode::fallback, chord_window_ms),
           line_input_([this](std::string& line) { return next_line(line); }),
-          fetch_timeout_s_(fetch_timeout_s) {}
+          fetch_timeout_s_(fetch_timeout_s),
+          chord_window_ms_(chord_window_ms) {}
 
     ~PosixConsole() override {
         if (started_) {
@@ -266,7 +273,11 @@ public:
 
     void write(std::string_view utf8) override { writer_.write(utf8); }
     void set_colour(int attr) override { writer_.set_colour(attr); }
-    void clear() override { writer_.clear(); }
+    void clear() override {
+        // A frame drawn and never presented is shown for a moment first.
+        if (writer_.has_unpresented()) sleep_ms(frame_hold_ms);
+        writer_.clear();
+    }
     void show_cursor(bool visible) override {
         writer_.show_cursor(visible);
         g_cursor_hidden = visible ? 0 : 1;
@@ -275,6 +286,7 @@ public:
 
     void wait_key() override;
     bool held(int vk) override;
+    void swallow_held() override { held_.swallow(now_ms()); }
     std::string read_token() override;
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override;
@@ -314,6 +326,7 @@ private:
     HeldKeys held_;
     LineInput line_input_;
     int fetch_timeout_s_;
+    int chord_window_ms_;  // without release events: the wait for keys pressed together
     bool started_ = false;
     bool kitty_ = false;
     bool line_mode_ = false;
@@ -381,7 +394,7 @@ bool PosixConsole::start(std::string& error) {
         SignalBlock block;
         raw_write(kitty_push);
         g_active[step_kitty] = 1;
-        held_ = HeldKeys(HeldKeys::Mode::exact);
+        held_ = HeldKeys(HeldKeys::Mode::exact, chord_window_ms_);
     }
     return true;
 }
@@ -485,6 +498,7 @@ void PosixConsole::take(std::vector<InputEvent>& events, bool final) {
             events.push_back(d.event);
     }
     in_.erase(0, pos);
+    held_.filter(events, now);
 }
 
 void PosixConsole::drain(std::vector<InputEvent>& events) {
@@ -503,13 +517,13 @@ std::vector<InputEvent> PosixConsole::wait_press() {
             // A partial sequence waits only a moment for the rest.
             if (!fill(in_.empty() ? -1 : escape_timeout_ms)) {
                 take(events, true);
-            } else if (!kitty_) {
-                // No release events: collect the burst of bytes that comes
-                // with the first one (keys pressed together).
-                long long end = now_ms() + HeldKeys::burst_window_ms;
+            } else if (held_.mode() == HeldKeys::Mode::fallback && chord_window_ms_ > 0) {
+                // No release events: collect the keys pressed together with
+                // the first one.
+                long long end = now_ms() + chord_window_ms_;
                 for (long long left; (left = end - now_ms()) > 0;)
                     if (!fill(static_cast<int>(left))) break;
-                take(events, true);
+                take(events, false);
             } else {
                 take(events, false);
             }
@@ -523,7 +537,7 @@ std::vector<InputEvent> PosixConsole::wait_press() {
 void PosixConsole::wait_key() {
     present();
     service();
-    held_.begin_wait();
+    held_.begin_wait(now_ms());
     wait_press();
 }
 
@@ -537,6 +551,7 @@ bool PosixConsole::held(int vk) {
 
 void PosixConsole::sleep_ms(int ms) {
     present();
+    held_.next_frame(now_ms());
     long long deadline = now_ns() + static_cast<long long>(ms) * 1000000LL;
     for (;;) {
         service();
@@ -569,14 +584,14 @@ void PosixConsole::notice_box(std::string_view text, std::string_view caption) {
             if (e.vk == vk_return || e.vk == vk_space || e.vk == vk_escape) closed = true;
         }
     }
-    if (!kitty_) held_.begin_wait();  // the box swallowed its key
+    held_.begin_wait(now_ms());  // the box swallowed its key
     present();  // the screen as it was
 }
 
 void PosixConsole::enter_line_mode() {
     if (line_mode_) return;
     std::string out;
-    if (kitty_) {
+    if (kitty_ && held_.mode() == HeldKeys::Mode::exact) {
         // Let the keys still down be released while their codes can be
         // read, or their release would land in the typed line.
         long long end = now_ms() + release_grace_ms;
@@ -586,7 +601,7 @@ void PosixConsole::enter_line_mode() {
             feed(events);
             bool down = false;
             for (int vk = 1; vk < 256; ++vk)
-                if (vk != vk_control && held_.held(vk, now_ms())) down = true;
+                if (vk != vk_control && held_.down(vk, now_ms())) down = true;
             long long left = end - now_ms();
             if (!down || left <= 0) break;
             fill(static_cast<int>(left));
@@ -703,15 +718,13 @@ void PosixConsole::quit(int status) {
 
 }  // namespace
 
-std::unique_ptr<Console> make_system_console(const Settings& settings) {
+std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
     if (g_exists) {
         std::fputs("bgz: the terminal is already in use\n", stderr);
         return nullptr;
     }
-    TerminalEncoding encoding = settings.encoding == OutputEncoding::gbk    ? TerminalEncoding::gbk
-                                : settings.encoding == OutputEncoding::utf8 ? TerminalEncoding::utf8
-                                                                            : locale_encoding();
-    auto console = std::make_unique<PosixConsole>(encoding, settings.fetch_timeout_s);
+    auto console = std::make_unique<PosixConsole>(terminal_encoding(options.encoding), options.fetch_timeout_s,
+                                                  options.chord_window_ms);
     g_exists = true;
     std::string error;
     if (!console->start(error)) {
@@ -719,6 +732,12 @@ std::unique_ptr<Console> make_system_console(const Settings& settings) {
         return nullptr;
     }
     return console;
+}
+
+void write_standard_output(std::string_view utf8, OutputEncoding encoding) {
+    std::string bytes = terminal_encoding(encoding) == TerminalEncoding::gbk ? utf8_to_gbk(utf8) : std::string(utf8);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace bgz

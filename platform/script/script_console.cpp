@@ -128,6 +128,7 @@ std::vector<Screen> ScriptConsole::waits() const {
 void ScriptConsole::snapshot(const char* reason) { snapshots_.push_back({screen_, now_, reason}); }
 
 void ScriptConsole::write(std::string_view utf8) {
+    unseen_.wrote(utf8);
     transcript_.append(utf8.data(), utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
@@ -151,7 +152,11 @@ void ScriptConsole::write(std::string_view utf8) {
 void ScriptConsole::set_colour(int attr) { colour_ = attr; }
 
 void ScriptConsole::clear() {
-    if (screen_.rows() > 0) snapshot("clear");
+    if (unseen_.unseen())
+        snapshot("hold");
+    else if (screen_.rows() > 0)
+        snapshot("clear");
+    unseen_.seen();
     screen_ = Screen{};
     row_ = col_ = 0;
 }
@@ -159,6 +164,7 @@ void ScriptConsole::clear() {
 void ScriptConsole::show_cursor(bool visible) { cursor_ = visible; }
 
 void ScriptConsole::wait_key() {
+    unseen_.seen();
     snapshot("wait");
     if (frames_.empty()) throw ScriptEnd{"keys"};
     current_ = frames_.front();
@@ -176,7 +182,12 @@ bool ScriptConsole::held(int vk) {
     return false;
 }
 
+void ScriptConsole::swallow_held() {
+    for (auto it = current_.begin(); it != current_.end();) it = *it == vk_control ? std::next(it) : current_.erase(it);
+}
+
 std::string ScriptConsole::read_token() {
+    unseen_.seen();
     snapshot("read");
     auto token = line_input_->token();
     if (!token) throw ScriptEnd{"input"};
@@ -185,6 +196,7 @@ std::string ScriptConsole::read_token() {
 }
 
 std::optional<long long> ScriptConsole::read_int() {
+    unseen_.seen();
     snapshot("read");
     auto n = line_input_->integer();
     if (n.eof) throw ScriptEnd{"input"};
@@ -192,17 +204,20 @@ std::optional<long long> ScriptConsole::read_int() {
 }
 
 void ScriptConsole::sleep_ms(int ms) {
+    unseen_.seen();
     if (ms >= 100) snapshot("sleep");
     sleeps_.push_back(ms);
     now_ += ms;
 }
 
 void ScriptConsole::notice_box(std::string_view text, std::string_view caption) {
+    unseen_.seen();
     snapshot("notice");
     notices_.push_back({std::string(text), std::string(caption)});
 }
 
 void ScriptConsole::fetch(const std::string& url, const std::string& file) {
+    unseen_.seen();
     fetched_.push_back(url);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (on_fetch) {
@@ -210,7 +225,10 @@ void ScriptConsole::fetch(const std::string& url, const std::string& file) {
     }
 }
 
-void ScriptConsole::open_url(const std::string& url) { opened_.push_back(url); }
+void ScriptConsole::open_url(const std::string& url) {
+    unseen_.seen();
+    opened_.push_back(url);
+}
 
 void ScriptConsole::quit(int status) { throw ScriptQuit{status}; }
 

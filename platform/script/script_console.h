@@ -9,6 +9,13 @@
 //
 // Running out of keys or input throws ScriptEnd, so a test never hangs;
 // quit() throws ScriptQuit. sleep_ms() only advances the virtual clock.
+//
+// Output counts as presented where a real console presents it (waits,
+// sleeps, reads, notices, downloads). A clear that would drop a frame never
+// presented holds it first, as the real consoles do; the snapshot of that
+// clear says "hold". The hold does not advance the virtual clock, which
+// keeps the game's own waits only, just as it leaves out the time a real
+// console takes to draw.
 #pragma once
 
 #include <deque>
@@ -19,6 +26,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/frame_hold.h"
 
 namespace bgz {
 
@@ -62,7 +70,9 @@ private:
 struct Snapshot {
     Screen screen;
     long long time_ms;
-    const char* reason;  // "wait", "clear", "read", "notice", "sleep"
+    // "wait", "clear", "hold" (a clear that first showed a frame never
+    // presented), "read", "notice", "sleep"
+    const char* reason;
 };
 
 class ScriptConsole : public Console {
@@ -83,7 +93,7 @@ public:
 
     // ---- what the test reads back
     const Screen& screen() const { return screen_; }
-    // The screen at every wait, clear, read, notice and long sleep.
+    // The screen at every wait, clear, hold, read, notice and long sleep.
     const std::vector<Snapshot>& snapshots() const { return snapshots_; }
     // The screens at each wait_key(), in order.
     std::vector<Screen> waits() const;
@@ -108,9 +118,10 @@ public:
     void set_colour(int attr) override;
     void clear() override;
     void show_cursor(bool visible) override;
-    void present() override {}
+    void present() override { unseen_.seen(); }
     void wait_key() override;
     bool held(int vk) override;
+    void swallow_held() override;
     std::string read_token() override;
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override;
@@ -137,6 +148,7 @@ private:
     int wait_count_ = 0;
     std::string transcript_;
     std::vector<Snapshot> snapshots_;
+    UnseenDrawing unseen_;
     std::vector<int> sleeps_;
     std::vector<Notice> notices_;
     std::vector<std::string> fetched_, opened_;

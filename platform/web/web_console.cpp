@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "platform/frame_hold.h"
 #include "platform/held_keys.h"
 #include "platform/key_decoder.h"
 #include "platform/line_input.h"
@@ -89,7 +89,7 @@ class WebConsole final : public Console {
 public:
     explicit WebConsole(int fetch_timeout_s)
         : writer_(TerminalEncoding::utf8),
-          held_(HeldKeys::Mode::exact),
+          held_(HeldKeys::Mode::exact, 0),  // a page reports every release: no chord window
           line_input_([this](std::string& line) { return next_line(line); }),
           fetch_timeout_ms_(fetch_timeout_s * 1000) {
         writer_.set_size(page_cols, page_rows);
@@ -101,20 +101,26 @@ public:
 
     void write(std::string_view utf8) override { writer_.write(utf8); }
     void set_colour(int attr) override { writer_.set_colour(attr); }
-    void clear() override { writer_.clear(); }
+    void clear() override {
+        // A frame drawn and never presented is shown for a moment first.
+        if (writer_.has_unpresented()) sleep_ms(frame_hold_ms);
+        writer_.clear();
+    }
     void show_cursor(bool visible) override { writer_.show_cursor(visible); }
     void present() override { send(writer_.present()); }
 
     void wait_key() override {
         settle();
-        held_.begin_wait();
+        held_.begin_wait(now_ms());
         for (unsigned start = presses_; presses_ == start;) page_next_input();
     }
     bool held(int vk) override { return held_.held(vk, now_ms()); }
+    void swallow_held() override { held_.swallow(now_ms()); }
     std::string read_token() override;
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override {
         settle();
+        held_.next_frame(now_ms());
         double now = emscripten_get_now();
         double end = (now - sleep_end_ < cadence_slack_ms ? sleep_end_ : now) + ms;
         sleep_end_ = end;
@@ -123,6 +129,7 @@ public:
     void notice_box(std::string_view text, std::string_view caption) override {
         settle();
         page_notice(std::string(text).c_str(), std::string(caption).c_str());
+        held_.begin_wait(now_ms());  // the box took its key
     }
     void fetch(const std::string& url, const std::string& file) override;
     void open_url(const std::string& url) override {
@@ -181,6 +188,9 @@ private:
 };
 
 bool WebConsole::key(const char* code, bool down, bool repeat) {
+    // Keys typed into a line are text (the terminal's): only their releases
+    // reach the held set, for keys that were down before.
+    if (line_mode_ && down) return false;
     PageKey k = page_key(code);
     InputEvent e;
     e.type = InputEvent::Type::key;
@@ -196,8 +206,12 @@ bool WebConsole::key(const char* code, bool down, bool repeat) {
         if ((before != 0) == (ctrl_sources_ != 0) && !repeat) return !line_mode_;
         if (ctrl_sources_ != 0) e.action = before != 0 ? KeyAction::repeat : KeyAction::press;
     }
-    held_.feed({e}, now_ms());
-    if (HeldKeys::ends_wait(e)) ++presses_;
+    std::vector<InputEvent> events{e};
+    long long now = now_ms();
+    held_.filter(events, now);  // the repeats of a key that has done its work
+    for (const InputEvent& ev : events)
+        if (HeldKeys::ends_wait(ev)) ++presses_;
+    held_.feed(events, now);
     return !line_mode_ && (k.vk != 0 || k.modifier);
 }
 
@@ -255,8 +269,14 @@ std::unique_ptr<Console> make_web_console(int fetch_timeout_s) {
     return std::make_unique<WebConsole>(fetch_timeout_s);
 }
 
-std::unique_ptr<Console> make_system_console(const Settings& settings) {
-    return make_web_console(settings.fetch_timeout_s);
+std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
+    return make_web_console(options.fetch_timeout_s);
+}
+
+void write_standard_output(std::string_view utf8, OutputEncoding) {
+    // The page's console: UTF-8 whatever the setting.
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace bgz

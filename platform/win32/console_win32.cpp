@@ -1,5 +1,6 @@
 // The Windows console: text attributes and the cursor through the console
-// API, held keys through GetAsyncKeyState, the notice as a message box.
+// API, held keys from the console's own key events, the notice as a
+// message box.
 //
 // Output is gathered into a frame and drawn at once when the game stops to
 // wait. A cleared screen is not blanked first: the next frame is drawn over
@@ -7,7 +8,12 @@
 // are erased afterwards, so that nothing flickers. Text goes to the console
 // as UTF-16, so the glyphs are right whatever the code page; when standard
 // output is a pipe or a file it goes there as bytes, GBK unless the
-// settings ask for UTF-8.
+// options ask for UTF-8.
+//
+// Keys: ReadConsoleInput's key-down and key-up records keep the held set
+// exact. They reach only the console that has the focus (in conhost and in
+// Windows Terminal alike), and Wine makes them from a pseudo-terminal's
+// bytes, so the same code plays there.
 #include "platform/system_console.h"
 
 #include "platform/win32/windows_api.h"
@@ -20,8 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
 #include "platform/encoding.h"
+#include "platform/frame_hold.h"
+#include "platform/held_keys.h"
+#include "platform/key_decoder.h"
 #include "platform/line_input.h"
 #include "platform/process.h"
 #include "platform/win32/wide.h"
@@ -51,17 +59,26 @@ bool is_modifier(WORD vk) {
     }
 }
 
-// GetAsyncKeyState reads the keyboard of the whole desktop: a key is the
-// game's only while its console window is in front. Under Windows Terminal
-// the console window is a hidden pseudo window owned by the terminal's
-// window, which is then the one in front.
-bool game_in_foreground() {
-    HWND console = GetConsoleWindow();
-    if (!console) return false;
-    HWND front = GetForegroundWindow();
-    if (!front) return false;
-    return front == console || front == GetAncestor(console, GA_ROOTOWNER);
+// A console key record as a key event. The record says whether the key
+// went down or up, so the held set is exact; an auto-repeat comes as one
+// more key-down, which ends a wait as a press does.
+InputEvent key_event(const KEY_EVENT_RECORD& k) {
+    InputEvent e;
+    e.type = InputEvent::Type::key;
+    e.escape_code = true;  // carries its event type, as a kitty key code does
+    e.action = k.bKeyDown ? KeyAction::press : KeyAction::release;
+    WORD vk = k.wVirtualKeyCode;
+    e.modifier = is_modifier(vk);
+    if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL)
+        e.vk = vk_control;
+    else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_RETURN || vk == VK_SPACE ||
+             vk == VK_ESCAPE || vk == VK_BACK || vk == VK_TAB)
+        e.vk = vk;
+    e.mods = (k.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) ? 4 : 0;
+    return e;
 }
+
+long long tick_ms() { return static_cast<long long>(GetTickCount64()); }
 
 HWND notice_owner() {
     HWND console = GetConsoleWindow();
@@ -97,8 +114,8 @@ BOOL WINAPI on_console_event(DWORD event);
 
 class WinConsole : public Console {
 public:
-    explicit WinConsole(const Settings& settings)
-        : settings_(settings),
+    explicit WinConsole(const ConsoleOptions& options)
+        : options_(options),
           line_input_([this](std::string& line) { return next_line(line); }) {
         InitializeCriticalSection(&lock_);
     }
@@ -120,10 +137,12 @@ public:
             std::fputs("bgz: no console and no standard output\n", stderr);
             return false;
         }
-        gbk_bytes_ = settings_.encoding != OutputEncoding::utf8;
+        gbk_bytes_ = options_.encoding != OutputEncoding::utf8;
         DWORD mode = 0;
         out_console_ = console_mode(out_, mode);
         in_console_ = console_mode(in_, in_mode_);
+        // Bytes from a pipe carry no releases.
+        held_ = HeldKeys(in_console_ ? HeldKeys::Mode::exact : HeldKeys::Mode::fallback, options_.chord_window_ms);
 
         if (out_console_) {
             CONSOLE_SCREEN_BUFFER_INFO info;
@@ -184,6 +203,7 @@ public:
     // ---- output
     void write(std::string_view utf8) override {
         if (utf8.empty()) return;
+        unseen_.wrote(utf8);
         // Blanks and line ends look alike in every colour (the background is
         // always black), so they join the piece before them: fewer calls.
         bool blank = utf8.find_first_not_of(" \n") == std::string_view::npos;
@@ -197,6 +217,8 @@ public:
         // A pipe or a file keeps everything; a console drops what the
         // clear would have wiped anyway.
         if (!out_console_) return;
+        // A frame drawn and never presented is shown for a moment first.
+        if (unseen_.unseen()) sleep_ms(frame_hold_ms);
         frame_.clear();
         clear_pending_ = true;
     }
@@ -204,6 +226,7 @@ public:
     void show_cursor(bool visible) override { cursor_wanted_ = visible; }
 
     void present() override {
+        unseen_.seen();
         EnterCriticalSection(&lock_);
         if (!restored_) {
             if (out_console_)
@@ -218,25 +241,24 @@ public:
     void wait_key() override {
         present();
         last_read_was_key_ = true;
+        held_.begin_wait(tick_ms());
         if (!in_console_) {
             char ch;
             if (!next_byte(ch)) end_of_input();
+            // One byte is one key, as a terminal without releases sends it.
+            held_.feed({decode_input(std::string_view(&ch, 1), true).event}, tick_ms());
             return;
         }
-        for (;;) {
-            INPUT_RECORD rec;
-            DWORD n = 0;
-            if (!ReadConsoleInputW(in_, &rec, 1, &n)) end_of_input();
-            if (n == 1 && rec.EventType == KEY_EVENT && rec.Event.KeyEvent.bKeyDown &&
-                !is_modifier(rec.Event.KeyEvent.wVirtualKeyCode))
-                return;
+        while (!take_records(INFINITE)) {
         }
     }
 
     bool held(int vk) override {
-        if (!game_in_foreground()) return false;
-        return (static_cast<unsigned short>(GetAsyncKeyState(vk)) & 0x8000) != 0;
+        if (in_console_) take_records(0);
+        return held_.held(vk, tick_ms());
     }
+
+    void swallow_held() override { held_.swallow(tick_ms()); }
 
     std::string read_token() override {
         present();
@@ -255,7 +277,15 @@ public:
     // ---- time
     void sleep_ms(int ms) override {
         present();
-        if (ms > 0) Sleep(static_cast<DWORD>(ms));
+        held_.next_frame(tick_ms());
+        if (!in_console_) {
+            if (ms > 0) Sleep(static_cast<DWORD>(ms));
+            return;
+        }
+        // Keys pressed meanwhile reach the held set at their time (a
+        // Ctrl+Z typed during a story skips it).
+        long long deadline = tick_ms() + ms;
+        for (long long left; (left = deadline - tick_ms()) > 0;) take_records(static_cast<DWORD>(left));
     }
 
     // ---- outside world
@@ -267,7 +297,7 @@ public:
 
     void fetch(const std::string& url, const std::string& file) override {
         present();
-        run_fetch(url, file, settings_.fetch_timeout_s);
+        run_fetch(url, file, options_.fetch_timeout_s);
     }
 
     void open_url(const std::string& url) override {
@@ -289,6 +319,37 @@ private:
 
     // The end of standard input ends the game as closing its window would.
     [[noreturn]] void end_of_input() { quit(0); }
+
+    // Waits up to timeout_ms for console input, then feeds every key record
+    // that has arrived to the held set. True when one of them ends a wait.
+    bool take_records(DWORD timeout_ms) {
+        DWORD r = WaitForSingleObject(in_, timeout_ms);
+        if (r == WAIT_FAILED) end_of_input();
+        if (r != WAIT_OBJECT_0) return false;
+        bool ends_wait = false;
+        for (;;) {
+            DWORD waiting = 0;
+            if (!GetNumberOfConsoleInputEvents(in_, &waiting)) end_of_input();
+            if (waiting == 0) break;
+            INPUT_RECORD recs[64];
+            DWORD n = 0;
+            if (!ReadConsoleInputW(in_, recs, std::min<DWORD>(waiting, 64), &n)) end_of_input();
+            std::vector<InputEvent> events;
+            for (DWORD i = 0; i < n; ++i) {
+                if (recs[i].EventType == KEY_EVENT) {
+                    events.push_back(key_event(recs[i].Event.KeyEvent));
+                } else if (recs[i].EventType == FOCUS_EVENT && !recs[i].Event.FocusEvent.bSetFocus) {
+                    InputEvent lost;
+                    lost.type = InputEvent::Type::focus_out;  // the keys go up elsewhere
+                    events.push_back(lost);
+                }
+            }
+            held_.filter(events, tick_ms());
+            for (const InputEvent& e : events) ends_wait = ends_wait || HeldKeys::ends_wait(e);
+            held_.feed(events, tick_ms());
+        }
+        return ends_wait;
+    }
 
     CONSOLE_SCREEN_BUFFER_INFO buffer_info() {
         CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -393,6 +454,7 @@ private:
         wide_rest_.erase(0, nl + 1);
         // The echo moved the cursor down.
         dirty_rows_ = std::max<SHORT>(dirty_rows_, static_cast<SHORT>(buffer_info().dwCursorPosition.Y + 1));
+        held_.release_all();  // keys let go while the line was typed
         // Ctrl+Z at the start of a line is the end of input, as in text mode.
         if (!text.empty() && text[0] == L'\x1A') return false;
         if (!text.empty() && text.back() == L'\r') text.pop_back();
@@ -431,7 +493,7 @@ private:
         return true;
     }
 
-    Settings settings_;
+    ConsoleOptions options_;
     HANDLE out_ = nullptr, in_ = nullptr;
     bool out_console_ = false, in_console_ = false;
     bool gbk_bytes_ = true;
@@ -441,6 +503,7 @@ private:
     CRITICAL_SECTION lock_;
 
     std::vector<Piece> frame_;
+    UnseenDrawing unseen_;
     int colour_ = colour_plain_white;
     int drawn_attr_ = -1;
     bool clear_pending_ = false;
@@ -448,6 +511,7 @@ private:
     CONSOLE_CURSOR_INFO cursor_{};
     bool cursor_wanted_ = true, cursor_shown_ = true;
 
+    HeldKeys held_{HeldKeys::Mode::exact, 0};
     LineInput line_input_;
     bool last_read_was_key_ = false;
     std::wstring wide_rest_;
@@ -472,10 +536,21 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-std::unique_ptr<Console> make_system_console(const Settings& settings) {
-    auto console = std::make_unique<WinConsole>(settings);
+std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
+    auto console = std::make_unique<WinConsole>(options);
     if (!console->start()) return nullptr;
     return console;
+}
+
+void write_standard_output(std::string_view utf8, OutputEncoding encoding) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (console_mode(out, mode)) {
+        std::wstring text = win32::widen(utf8);
+        write_console(out, text.data(), text.size());
+    } else if (out && out != INVALID_HANDLE_VALUE) {
+        write_all(out, encoding == OutputEncoding::utf8 ? std::string(utf8) : utf8_to_gbk(utf8));
+    }
 }
 
 }  // namespace bgz

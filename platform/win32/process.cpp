@@ -3,7 +3,7 @@
 // ShellExecuteW.
 #include "platform/process.h"
 
-#include "core/settings.h"
+#include "platform/url.h"
 
 #include "platform/win32/windows_api.h"
 #include <shellapi.h>

@@ -40,15 +40,15 @@ class ColourScreen(pyte.Screen):
     apart from the dark ones, so this screen names them "bright…"."""
 
     def select_graphic_rendition(self, *attrs, **kwargs):
-        rest = []
+        # In order: "0;93;40" resets first, then sets the bright colour.
+        if not attrs:
+            super().select_graphic_rendition(**kwargs)
         for attr in attrs:
             if 90 <= attr <= 97:
                 name = pyte.graphics.FG_ANSI[attr - 60]
                 self.cursor.attrs = self.cursor.attrs._replace(fg="bright" + name)
             else:
-                rest.append(attr)
-        if rest or not attrs:
-            super().select_graphic_rendition(*rest, **kwargs)
+                super().select_graphic_rendition(attr, **kwargs)
 
 
 class Game:

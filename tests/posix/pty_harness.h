@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#ifdef __APPLE__
+// openpty: <util.h> on macOS and the other BSDs, <libutil.h> on FreeBSD.
+#if defined(__APPLE__) || defined(__NetBSD__) || defined(__OpenBSD__)
 #include <util.h>
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+#include <libutil.h>
 #else
 #include <pty.h>
 #endif
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +55,7 @@ inline bool same_termios(const termios& a, const termios& b) {
 }
 
 struct Options {
+    std::string binary = BGZ_BINARY;
     std::vector<std::string> args;  // after the program name
     std::vector<std::string> env;   // NAME=VALUE, before a minimal environment
     Replies replies = Replies::da_only;
@@ -77,7 +82,7 @@ public:
         fcntl(slave_, F_SETFD, FD_CLOEXEC);
         tcgetattr(slave_, &before_);
 
-        std::vector<std::string> args = {BGZ_BINARY};
+        std::vector<std::string> args = {options.binary};
         args.insert(args.end(), options.args.begin(), options.args.end());
         // The test's variables first: they win over the defaults after them.
         std::vector<std::string> env = options.env;
@@ -287,8 +292,92 @@ private:
     std::optional<int> status_;
 };
 
+inline const std::string new_code_label = "初始存档码:";
+inline const std::string network_question = "是否允许游戏访问您的网络?(0否/1是)";
+inline const std::string main_menu_title = "请选择想要游玩的章节:";
+
+inline Options utf8(Replies replies = Replies::da_only, int cols = 100, int rows = 40) {
+    Options o;
+    o.args = {"--encoding", "utf-8"};
+    o.replies = replies;
+    o.cols = cols;
+    o.rows = rows;
+    return o;
+}
+
+// Logs in with the code of a new game, declines the network, and waits for
+// the main menu. Returns the code; empty when a step never came, and then
+// why holds what the game showed instead.
+inline std::string try_log_in(Game& g, std::string* why = nullptr) {
+    auto failed = [&](const std::string& what) {
+        if (why) *why = what;
+        return std::string();
+    };
+    if (!g.read_until(new_code_label)) return failed(g.output());
+    g.read_until("\x1b[K", g.output().find(new_code_label));  // the whole line
+    std::string code = g.after(new_code_label, 5);
+    if (code.size() != 5) return failed("code: " + code);
+    g.send(code + "\r");
+    if (!g.read_until(network_question)) return failed(g.output());
+    size_t mark = g.output().size();
+    g.send("0\r");
+    if (!g.read_until(main_menu_title, mark)) return failed(g.since(mark));
+    return code;
+}
+
 // Kitty keyboard protocol key events (flags 11), as such a terminal sends
 // them: code is the key's Unicode code point ('w' 119), 57442 left Ctrl.
+// A program run to its end without a terminal: its exit status (-1 when it
+// did not exit normally) and what it wrote.
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs args[0] (a path) with an argument vector and the given environment,
+// standard input empty, and collects its output.
+inline Ran run_program(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    Ran r;
+    int out[2], err[2];
+    if (pipe(out) != 0) return r;
+    if (pipe(err) != 0) return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    for (int open_fds = 2; open_fds > 0;) {
+        if (poll(p, 2, -1) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (p[i].fd < 0 || !p[i].revents) continue;
+            char buf[4096];
+            ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+            } else {
+                close(p[i].fd);
+                p[i].fd = -1;
+                --open_fds;
+            }
+        }
+    }
+    int st = 0;
+    if (pid > 0 && waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+    return r;
+}
+
 inline std::string kitty_press(int code, int mods = 0) {
     return "\x1b[" + std::to_string(code) + (mods ? ";" + std::to_string(mods + 1) : "") + "u";
 }

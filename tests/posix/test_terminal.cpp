@@ -2,45 +2,18 @@
 // the keyboard protocol, and the terminal given back on every way out.
 #include <gtest/gtest.h>
 
-#include "tests/posix/pty_harness.h"
+#include "tests/posix/game_steps.h"
 
 namespace bgz::pty {
 namespace {
 
-const std::string new_code_label = "初始存档码:";
-const std::string network_question = "是否允许游戏访问您的网络?(0否/1是)";
-const std::string main_menu_title = "请选择想要游玩的章节:";
 const std::string alt_screen_off = "\x1b[?1049l";
 const std::string show_cursor = "\x1b[?25h";
 const std::string kitty_push = "\x1b[>11u";
 const std::string kitty_pop = "\x1b[<u";
 
-Options utf8(Replies replies = Replies::da_only, int cols = 100, int rows = 40) {
-    Options o;
-    o.args = {"--encoding", "utf-8"};
-    o.replies = replies;
-    o.cols = cols;
-    o.rows = rows;
-    return o;
-}
-
 bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Logs in with the code of a new game, declines the network, and waits for
-// the main menu. Returns the code.
-std::string log_in(Game& g) {
-    EXPECT_TRUE(g.read_until(new_code_label)) << g.output();
-    g.read_until("\x1b[K", g.output().find(new_code_label));  // the whole line
-    std::string code = g.after(new_code_label, 5);
-    EXPECT_EQ(code.size(), 5u);
-    g.send(code + "\r");
-    EXPECT_TRUE(g.read_until(network_question)) << g.output();
-    size_t mark = g.output().size();
-    g.send("0\r");
-    EXPECT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
-    return code;
 }
 
 // The terminal as the game found it: settings, normal screen, cursor shown.

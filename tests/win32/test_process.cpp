@@ -1,6 +1,6 @@
 // The child processes of the Windows backend: the command line a child
 // reads back, the file its output goes to, failures and the time limit.
-#include "core/settings.h"
+#include "platform/url.h"
 #include <gtest/gtest.h>
 
 #include <windows.h>

@@ -1,0 +1,98 @@
+// The game's own frames for the benchmarks: the console calls of each frame
+// (from one clear to the next), recorded on the scripted console while a
+// level is played, to be replayed into any presentation.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "levels/levels.h"
+#include "platform/script/script_console.h"
+#include "state/player.h"
+
+namespace bgz::bench {
+
+// One output call of the game.
+struct Op {
+    enum Kind { write, set_colour, clear } kind;
+    int colour;
+    std::string text;
+};
+using Frame = std::vector<Op>;
+
+template <class Target>
+void replay(const Frame& frame, Target& t) {
+    for (const Op& op : frame) {
+        switch (op.kind) {
+        case Op::write: t.write(op.text); break;
+        case Op::set_colour: t.set_colour(op.colour); break;
+        case Op::clear: t.clear(); break;
+        }
+    }
+}
+
+// The scripted console, keeping every frame (the calls from one clear to the
+// next) as it was drawn.
+class Recorder : public bgz::ScriptConsole {
+public:
+    Recorder() : frames_(1) {}
+    void write(std::string_view utf8) override {
+        frames_.back().push_back({Op::write, 0, std::string(utf8)});
+        ScriptConsole::write(utf8);
+    }
+    void set_colour(int attr) override {
+        frames_.back().push_back({Op::set_colour, attr, {}});
+        ScriptConsole::set_colour(attr);
+    }
+    void clear() override {
+        frames_.emplace_back();
+        frames_.back().push_back({Op::clear, 0, {}});
+        ScriptConsole::clear();
+    }
+    // The last frame whose text holds the needle; empty when none does.
+    Frame last_with(const std::string& needle) const {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+            std::string text;
+            for (const Op& op : *it) text += op.text;
+            if (text.find(needle) != std::string::npos) return *it;
+        }
+        return {};
+    }
+
+    const std::vector<Frame>& frames() const { return frames_; }
+
+private:
+    std::vector<Frame> frames_;
+};
+
+// Level 7 from the start to the boss's wake zone, out of the monster's
+// reach ('.' is a frame without a key), then six frames standing while the
+// spike front sweeps in from the left. False when the monster caught up.
+inline bool play_to_the_wake(Recorder& con) {
+    const char* route = "SSSDDSDDD.DS.SS.SD.DD.DS.SSDDDD.SS.SSS......";
+    bgz::reset_state();
+    bgz::shop[0] = 1;  // the energy gun lets the player in
+    bgz::c[2] = 1;     // no intro story
+    for (const char* k = route; *k; ++k) con.key(*k == '.' ? "" : std::string(1, *k));
+    try {
+        bgz::case7(con);
+    } catch (const bgz::ScriptEnd&) {
+        // the keys are out at the frame we want
+    }
+    return con.transcript().find("你被怪物抓住了") == std::string::npos;
+}
+
+// Level 1 on normal from the start cell to the locked door, and back.
+inline void play_to_the_door(Recorder& con) {
+    bgz::reset_state();
+    bgz::c[2] = 1;  // no intro story
+    for (char k : std::string("SSSDDDDDSDDSSAAASAAAA")) con.key(std::string(1, k));
+    try {
+        bgz::case1(con);
+    } catch (const bgz::ScriptEnd&) {
+        // the walk is over
+    }
+}
+
+}  // namespace bgz::bench
