@@ -1,11 +1,9 @@
 #include "state/player.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "core/toolkit.h"
+#include "platform/file_replace.h"
 
 namespace bgz {
 
@@ -125,25 +123,7 @@ void decode(const std::string& code, Console& h) {
     cs[2] = p2;
 }
 
-void output(const std::string& code) {
-    // Write beside the file, then swap it in: a crash or a full disk never
-    // leaves a truncated userdata.txt.
-    const char* tmp = "userdata.txt.tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return;
-        f << code;
-        f.flush();
-        if (!f) {
-            f.close();
-            std::remove(tmp);
-            return;
-        }
-    }
-    std::error_code err;
-    std::filesystem::rename(tmp, "userdata.txt", err);  // replaces the old file
-    if (err) std::remove(tmp);
-}
+bool output(const std::string& code) { return replace_file("userdata.txt", code); }
 
 void get_coin(Console& h, int n) {
     h.write("\n");

@@ -40,8 +40,9 @@ void char_change(char character, int* flags, int count, Console& h);
 // progress character reports error 0x01 and ends the program.
 void decode(const std::string& code, Console& h);
 
-// Writes the code to userdata.txt, replacing it whole or not at all.
-void output(const std::string& code);
+// Writes the code to userdata.txt, replacing it whole or not at all; true
+// only when the new code is on the disk.
+bool output(const std::string& code);
 
 // Announces and adds n coins.
 void get_coin(Console& h, int n);

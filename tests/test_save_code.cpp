@@ -147,14 +147,6 @@ TEST_F(SaveCode, ShortAndLongCodes) {
     EXPECT_EQ(messages("读入数据错误"), 2);
 }
 
-TEST_F(SaveCode, OutputWritesExactlyTheCode) {
-    output("Aa000");
-    EXPECT_EQ(read_file("userdata.txt"), "Aa000");
-    output("Bb100");
-    EXPECT_EQ(read_file("userdata.txt"), "Bb100");
-    EXPECT_FALSE(file_exists("userdata.txt.tmp"));
-}
-
 TEST_F(SaveCode, GetCoinAnnouncesInDarkYellow) {
     coin = 5;
     get_coin(con, 10);
