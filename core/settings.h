@@ -31,8 +31,10 @@ struct SettingsResult {
 SettingsResult parse_settings(int argc, const char* const* argv,
                               const std::function<const char*(const char*)>& getenv);
 
-// A plain http or https address: a host, an optional path, and nothing a
-// command line could misread (no blanks, quotes or shell characters).
+// A plain http or https address: a host, an optional port and path, made
+// of letters, digits and - . _ ~ : / alone, so that nothing in it means
+// anything to a shell or a command line (no blanks, quotes or shell
+// characters such as $ ( ) ; & |).
 bool valid_site(std::string_view url);
 
 // The game's version, as the login screen and --version show it.

@@ -10,6 +10,8 @@
 #include <climits>
 #include <string>
 
+#include "platform/posix/write_all.h"
+
 namespace bgz {
 
 namespace {
@@ -57,16 +59,6 @@ int create_unique(const std::string& path, std::string& name) {
     return -1;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // The rename is only on the disk once the folder is: some file systems
 // cannot sync a folder (EINVAL), which is no failure of the save.
 bool sync_folder(const std::string& folder) {
@@ -96,7 +88,7 @@ bool replace_file(const std::string& name, std::string_view bytes) {
         (void)owner_kept;
         ok = fchmod(fd, old.st_mode & 07777) == 0;
     }
-    ok = ok && write_all(fd, bytes) && fsync(fd) == 0;
+    ok = ok && posix::write_all(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {

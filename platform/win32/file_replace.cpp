@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win32/wide.h"
+#include "platform/win32/write_all.h"
 
 namespace bgz {
 
@@ -41,15 +42,6 @@ HANDLE create_unique(const std::wstring& path, std::wstring& tmp) {
     return INVALID_HANDLE_VALUE;
 }
 
-bool write_all(HANDLE h, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD n = 0;
-        if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) || n == 0) return false;
-        bytes.remove_prefix(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool replace_file(const std::string& name, std::string_view bytes) {
@@ -61,7 +53,7 @@ bool replace_file(const std::string& name, std::string_view bytes) {
     std::wstring tmp;
     HANDLE h = create_unique(path, tmp);
     if (h == INVALID_HANDLE_VALUE) return false;
-    bool ok = write_all(h, bytes) && FlushFileBuffers(h);
+    bool ok = win32::write_all(h, bytes) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     if (ok) {
         if (exists)
