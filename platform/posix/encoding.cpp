@@ -9,14 +9,33 @@ namespace bgz {
 
 namespace {
 
-// Runs one iconv conversion over the whole input. on_bad is called for an
-// input position that cannot be converted; it appends a replacement to out
-// and returns how many input bytes to skip.
+// One converter for one direction, opened at its first use and kept for
+// the whole run: opening one costs far more than converting a line. Kept
+// per thread (thread_local), as a converter carries a state of its own.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// Runs one conversion over the whole input. on_bad is called for an input
+// position that cannot be converted; it appends a replacement to out and
+// returns how many input bytes to skip.
 template <class OnBad>
-std::string convert(const char* to, const char* from, std::string_view in, OnBad on_bad) {
+std::string convert(const Converter& converter, std::string_view in, OnBad on_bad) {
+    if (!converter.ok()) return std::string(in);
+    iconv_t cd = converter.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start, whatever came before
     std::string out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
     out.reserve(in.size() * 2);
     char buf[1024];
     size_t pos = 0;
@@ -36,7 +55,6 @@ std::string convert(const char* to, const char* from, std::string_view in, OnBad
         pos += skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
     }
-    iconv_close(cd);
     return out;
 }
 
@@ -56,7 +74,8 @@ bool valid_utf8(std::string_view s, size_t len) {
 }  // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
-    return convert("GBK", "UTF-8", utf8, [](std::string_view rest, std::string& out) -> size_t {
+    static thread_local const Converter to_gbk("GBK", "UTF-8");
+    return convert(to_gbk, utf8, [](std::string_view rest, std::string& out) -> size_t {
         out += '?';
         size_t len = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(rest[0])));
         // A character GBK lacks is skipped whole, and so is a sequence cut
@@ -73,7 +92,8 @@ std::string utf8_to_gbk(std::string_view utf8) {
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
-    return convert("UTF-8", "GBK", gbk, [](std::string_view, std::string& out) -> size_t {
+    static thread_local const Converter from_gbk("UTF-8", "GBK");
+    return convert(from_gbk, gbk, [](std::string_view, std::string& out) -> size_t {
         out += "\xEF\xBF\xBD";  // U+FFFD; the next byte is read afresh
         return 1;
     });
