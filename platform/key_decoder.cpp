@@ -12,7 +12,8 @@ namespace {
 
 // A sequence longer than this without its final byte is noise.
 constexpr size_t max_sequence = 64;
-// A control string longer than this without its end is dropped up to here.
+// A control string longer than this without its end is dropped up to here
+// (its first bytes alone decide, however the bytes were split into reads).
 constexpr size_t max_control_string = 4096;
 
 // Kitty key codes of the Ctrl keys and the other modifier and lock keys.
@@ -126,13 +127,16 @@ InputEvent kitty_key(std::string_view params) {
 }
 
 Decoded decode_csi(std::string_view bytes, bool final) {
+    // Only the first max_sequence bytes decide, so that the result is the
+    // same however the bytes were split into reads.
+    size_t end = std::min(bytes.size(), max_sequence);
     size_t i = 2;
-    while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+    while (i < end && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
     size_t params_end = i;
-    while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
-    if (i >= bytes.size()) {
-        if (final || bytes.size() > max_sequence) return done(bytes.size());
-        return done(0);
+    while (i < end && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+    if (i >= end) {
+        if (end == max_sequence) return done(max_sequence);  // noise: dropped up to the cap
+        return final ? done(bytes.size()) : done(0);
     }
     unsigned char fin = static_cast<unsigned char>(bytes[i]);
     if (fin < 0x40 || fin > 0x7E) return done(i);  // malformed: drop it, keep the odd byte

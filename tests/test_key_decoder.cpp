@@ -112,9 +112,11 @@ TEST(KeyDecoder, KittyKeysCarryTheirModifierBits) {
     EXPECT_EQ(decode_input("\x1b[?11u", false).event.flags, 11);
 }
 
-TEST(KeyDecoder, EndlessSequenceIsDroppedInsteadOfWaitedFor) {
-    std::string noise = "\x1b[" + std::string(100, '1');
-    EXPECT_EQ(decode_input(noise, false).length, noise.size());
+TEST(KeyDecoder, EndlessSequenceIsDroppedAtItsCapInsteadOfWaitedFor) {
+    std::string noise = "\x1b[" + std::string(100, '1') + "u";
+    EXPECT_EQ(decode_input(noise, false).length, 64u);
+    EXPECT_EQ(decode_input(noise.substr(0, 64), false).length, 64u);  // the same from a shorter read
+    EXPECT_EQ(decode_input(noise.substr(0, 63), false).length, 0u);
 }
 
 TEST(KeyDecoder, ControlStringsAreDroppedWhole) {
