@@ -108,7 +108,7 @@ bool progress_value(const std::string& code, size_t pos, int& value) {
 char at(const std::string& code, size_t pos) { return pos < code.size() ? code[pos] : '\0'; }
 }  // namespace
 
-void decode(const std::string& code, Console& h) {
+bool try_decode(const std::string& code, Console& h) {
     coin = in_coin(code);
     char_change(at(code, 2), ac, 3, h);
     char_change(at(code, 3), shop, 2, h);
@@ -117,10 +117,15 @@ void decode(const std::string& code, Console& h) {
         line(h, col::light_red, "读入存档码错误,代码:0x01");
         wait(h, 1);
         colorclear(h);
-        h.quit(1);
+        return false;
     }
     cs[1] = p1;
     cs[2] = p2;
+    return true;
+}
+
+void decode(const std::string& code, Console& h) {
+    if (!try_decode(code, h)) h.quit(1);
 }
 
 bool output(const std::string& code) { return replace_file("userdata.txt", code); }

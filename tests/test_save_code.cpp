@@ -97,6 +97,15 @@ TEST_F(SaveCode, ProgressCharacters) {
             EXPECT_EQ(fresh.screen().colour(0, 0), col::light_red);
             EXPECT_EQ(fresh.sleeps(), std::vector<int>{1000});
         }
+        // try_decode agrees, with the same message, and stops nothing.
+        reset_state();
+        cs[1] = 5;
+        ScriptConsole again;
+        EXPECT_EQ(try_decode(k.code, again), status == -1) << k.code;
+        EXPECT_EQ(again.transcript(), fresh.transcript());
+        if (status != -1) {
+            EXPECT_EQ(cs[1], 5) << k.code;
+        }
     }
 }
 
