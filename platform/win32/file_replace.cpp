@@ -31,6 +31,17 @@ std::wstring resolve_links(const std::wstring& name) {
     return std::wstring(buf, n);
 }
 
+// The full path: ReplaceFileW wants one (Wine refuses a relative name).
+std::wstring full_path(const std::wstring& name) {
+    DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return name;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return name;
+    full.resize(n);
+    return full;
+}
+
 HANDLE create_unique(const std::wstring& path, std::wstring& tmp) {
     static unsigned counter = 0;
     for (int i = 0; i < max_name_tries; ++i) {
@@ -45,7 +56,7 @@ HANDLE create_unique(const std::wstring& path, std::wstring& tmp) {
 }  // namespace
 
 bool replace_file(const std::string& name, std::string_view bytes) {
-    std::wstring path = resolve_links(win32::widen(name));
+    std::wstring path = full_path(resolve_links(win32::widen(name)));
     DWORD attr = GetFileAttributesW(path.c_str());
     bool exists = attr != INVALID_FILE_ATTRIBUTES;
     if (exists && (attr & FILE_ATTRIBUTE_DIRECTORY)) return false;

@@ -136,7 +136,7 @@ bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& a
     bool ok = false;
     if (started) {
         CloseHandle(pi.hThread);
-        Answer answer{from_child, pi.hProcess, max_bytes};
+        Answer answer{from_child, pi.hProcess, max_bytes, "", false};
         HANDLE reader = CreateThread(nullptr, 0, read_answer, &answer, 0, nullptr);
         DWORD limit = static_cast<DWORD>(timeout_s < 1 ? 1 : timeout_s) * 1000;
         if (!reader || WaitForSingleObject(pi.hProcess, limit) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
