@@ -44,6 +44,9 @@ bool ascii(std::string_view s) {
     return ((any | tail) & 0x8080808080808080ull) == 0;
 }
 
+// The largest conversion buffer kept between calls (a frame is far less).
+constexpr size_t max_kept_buffer = 1 << 16;
+
 // Runs one conversion over the whole input into a buffer kept for the next
 // call, which starts with room for per_byte output bytes an input byte; the
 // result is then made in one piece, of its exact size. An input position
@@ -79,7 +82,9 @@ std::string convert(const Converter& converter, std::string_view in, size_t per_
         pos += skip_bad(in.substr(pos));
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
     }
-    return out.substr(0, used);
+    std::string result = out.substr(0, used);
+    if (out.size() > max_kept_buffer) std::string().swap(out);  // a rare long text keeps nothing
+    return result;
 }
 
 // True when bytes start with a well-formed UTF-8 sequence of length len.
