@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "platform/url.h"
 
 namespace {
 
