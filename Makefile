@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 4)
 
-.PHONY: all play game test build package bench clean web serve
+.PHONY: all play game test build package bench fuzz clean web serve
 
 all: build
 
@@ -43,6 +43,14 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_moves bench_latency bench_idle bench_typewriter bench_frames
 	for b in presentation moves latency idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
+
+# Every fuzz target at once for FUZZ_SECONDS each, in a clang build of its
+# own; the corpora grow in build-fuzz/corpus and stay for the next run.
+FUZZ_SECONDS ?= 600
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DBGZ_FUZZ=ON -DBGZ_TESTS=OFF -DBGZ_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	fuzz/campaign.sh build-fuzz $(FUZZ_SECONDS) build-fuzz/corpus
 
 # The game in a web page: build-web/site/ holds index.html and all it loads.
 # Debian's Emscripten runs on a node that is not Debian's with NODE_PATH.

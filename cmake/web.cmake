@@ -8,6 +8,10 @@ if(NOT EXISTS ${BGZ_XTERM_DIR}/lib/xterm.js)
   message(FATAL_ERROR "xterm.js is missing: run `npm ci` in web/ (make web does)")
 endif()
 
+# The save file is replaced as on POSIX: Emscripten's file system has the
+# same calls.
+target_sources(bgz_game PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/file_replace.cpp)
+
 # The game's blocking waits (keys, sleeps, line input, the download) wait on
 # the page's promises through ASYNCIFY; the notices are bundled.
 set_target_properties(bgz PROPERTIES

@@ -3,6 +3,7 @@
 // into the printed text.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/encoding.h"
@@ -20,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (p.kind == NoticeKind::title) std::abort();
         if (p.kind == NoticeKind::logo && !p.bytes.empty()) std::abort();
         if (p.kind == NoticeKind::text) {
-            for (char ch : p.bytes)
-                if (ch == 'L' || ch == 'D' || ch == 'E') std::abort();
+            // memchr, not a loop of our own: the check should not cost more
+            // than the parse it checks (every comparison here is traced).
+            for (int markup : {'L', 'D', 'E'})
+                if (std::memchr(p.bytes.data(), markup, p.bytes.size())) std::abort();
             gbk_to_utf8(p.bytes);  // every piece converts without fault
         }
     }

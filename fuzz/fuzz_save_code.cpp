@@ -4,21 +4,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/script/script_console.h"
+#include "platform/script/null_console.h"
 #include "state/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bgz;
     std::string token(reinterpret_cast<const char*>(data), size);
     reset_state();
-    ScriptConsole con;
-    bool stopped = false;
-    try {
-        decode(token, con);
-    } catch (const ScriptQuit& q) {
-        if (q.status != 1) std::abort();
-        stopped = true;
-    }
+    static NullConsole con;
+    // The game would stop on a malformed code; try_decode says so instead,
+    // which spares each run the cost of an exception.
+    bool stopped = !try_decode(token, con);
     if (!stopped) {
         if (cs[1] < 0 || cs[1] > 7 || cs[2] < 0 || cs[2] > 7) std::abort();
         if (coin < 0 || coin > 250 || coin % 10) std::abort();
@@ -28,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string code = out(coin, cs[1], cs[2], ac, shop);
         if (code.size() != 5) std::abort();
         int before[] = {coin, cs[1], cs[2], ac[0], ac[1], ac[2], shop[0], shop[1]};
-        decode(code, con);
+        if (!try_decode(code, con)) std::abort();
         int after[] = {coin, cs[1], cs[2], ac[0], ac[1], ac[2], shop[0], shop[1]};
         for (int i = 0; i < 8; ++i)
             if (before[i] != after[i]) std::abort();

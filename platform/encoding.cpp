@@ -12,6 +12,9 @@ int utf8_sequence_length(unsigned char lead) {
 
 int gbk_width(std::string_view utf8_glyph) {
     if (utf8_glyph.empty()) return 0;
+    // The euro sign is the one glyph beyond ASCII that GBK holds in one
+    // byte (0x80).
+    if (utf8_glyph == "\xE2\x82\xAC") return 1;
     return static_cast<unsigned char>(utf8_glyph[0]) < 0x80 ? 1 : 2;
 }
 

@@ -19,7 +19,8 @@ std::string gbk_to_utf8(std::string_view gbk);
 // Length in bytes of the UTF-8 sequence that starts with this byte
 // (1 for a stray continuation or invalid lead byte).
 int utf8_sequence_length(unsigned char lead);
-// Columns one glyph fills on a GBK console: 1 for ASCII, 2 for the rest.
+// Columns one glyph fills on a GBK console: 1 for ASCII and the euro sign
+// (GBK's one single-byte glyph beyond ASCII), 2 for the rest.
 // It is also the glyph's length in GBK bytes.
 int gbk_width(std::string_view utf8_glyph);
 

@@ -12,6 +12,9 @@ namespace {
 
 // A sequence longer than this without its final byte is noise.
 constexpr size_t max_sequence = 64;
+// A control string longer than this without its end is dropped up to here
+// (its first bytes alone decide, however the bytes were split into reads).
+constexpr size_t max_control_string = 4096;
 
 // Kitty key codes of the Ctrl keys and the other modifier and lock keys.
 constexpr int kitty_left_ctrl = 57442;
@@ -124,13 +127,16 @@ InputEvent kitty_key(std::string_view params) {
 }
 
 Decoded decode_csi(std::string_view bytes, bool final) {
+    // Only the first max_sequence bytes decide, so that the result is the
+    // same however the bytes were split into reads.
+    size_t end = std::min(bytes.size(), max_sequence);
     size_t i = 2;
-    while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+    while (i < end && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
     size_t params_end = i;
-    while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
-    if (i >= bytes.size()) {
-        if (final || bytes.size() > max_sequence) return done(bytes.size());
-        return done(0);
+    while (i < end && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+    if (i >= end) {
+        if (end == max_sequence) return done(max_sequence);  // noise: dropped up to the cap
+        return final ? done(bytes.size()) : done(0);
     }
     unsigned char fin = static_cast<unsigned char>(bytes[i]);
     if (fin < 0x40 || fin > 0x7E) return done(i);  // malformed: drop it, keep the odd byte
@@ -167,6 +173,29 @@ Decoded decode_csi(std::string_view bytes, bool final) {
     return done(length);  // cursor reports and the like
 }
 
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM) and ESC X (SOS) open a
+// control string, which a terminal sends as a reply (a title, a graphics
+// answer) and which is no key: its body is dropped with it.
+bool opens_control_string(unsigned char b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
+
+// A control string runs to BEL or ST (ESC \); an ESC with anything else
+// cuts it off and starts the next sequence.
+Decoded decode_control_string(std::string_view bytes, bool final) {
+    size_t end = std::min(bytes.size(), max_control_string);
+    for (size_t i = 2; i < end; ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x07) return done(i + 1);
+        if (b != 0x1B) continue;
+        if (i + 1 == bytes.size()) return final ? done(i + 1) : done(0);
+        return done(bytes[i + 1] == '\\' ? i + 2 : i);
+    }
+    if (bytes.size() >= max_control_string) return done(max_control_string);
+    if (!final) return done(0);
+    // Nothing more is coming: a lone ESC X is Alt with the key; a string
+    // cut off after its opening goes whole.
+    return bytes.size() == 2 ? done(2, key(0)) : done(bytes.size());
+}
+
 }  // namespace
 
 Decoded decode_input(std::string_view bytes, bool final) {
@@ -175,6 +204,7 @@ Decoded decode_input(std::string_view bytes, bool final) {
         if (bytes.size() == 1) return final ? done(1, key(vk_escape)) : done(0);
         unsigned char n = static_cast<unsigned char>(bytes[1]);
         if (n == '[') return decode_csi(bytes, final);
+        if (opens_control_string(n)) return decode_control_string(bytes, final);
         if (n == 'O') {
             if (bytes.size() == 2) return final ? done(2) : done(0);
             unsigned char f = static_cast<unsigned char>(bytes[2]);

@@ -2,7 +2,7 @@
 //
 // Understands the legacy encoding (a control byte 0x01..0x1A is Ctrl with
 // its letter, escape sequences are parsed and dropped as keys the game has
-// no code for) and the kitty keyboard protocol with flags 11 (every key as
+// no code for, control strings such as a title reply are dropped whole) and the kitty keyboard protocol with flags 11 (every key as
 // an escape code, with press, repeat and release), and the replies to the
 // start-up queries. A partial sequence is never guessed at: the decoder asks
 // for more bytes until the caller says that none are coming.

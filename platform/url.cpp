@@ -11,11 +11,12 @@ bool valid_site(std::string_view url) {
     else
         return false;
     if (rest.empty() || rest[0] == '/') return false;
-    for (unsigned char ch : rest) {
-        if (ch <= 0x20 || ch >= 0x7f) return false;
-        if (ch == '"' || ch == '\'' || ch == '\\' || ch == '`' || ch == '<' || ch == '>' ||
-            ch == '|' || ch == '^' || ch == '{' || ch == '}')
-            return false;
+    // Only what a host, a port and a path need: everything else (blanks,
+    // quotes, $ ( ) ; & | < > * ? and the like) is refused.
+    for (char ch : rest) {
+        bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                     ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == ':' || ch == '/';
+        if (!plain) return false;
     }
     return true;
 }

@@ -6,8 +6,10 @@
 
 namespace bgz {
 
-// A plain http or https address: a host, an optional path, and nothing a
-// command line could misread (no blanks, quotes or shell characters).
+// A plain http or https address: a host, an optional port and path, made
+// of letters, digits and - . _ ~ : / alone, so that nothing in it means
+// anything to a shell or a command line (no blanks, quotes or shell
+// characters such as $ ( ) ; & |).
 bool valid_site(std::string_view url);
 
 }  // namespace bgz

@@ -49,10 +49,18 @@ void menu(Console& h) {
         pause(h);
         if (h.held('0')) {
             std::string code = out(coin, cs[1], cs[2], ac, shop);
-            output(code);
-            line(h, col::dark_red, "./file/userdata.txt修改已生效:" + code);
-            colorclear(h);
-            wait(h, 1);
+            if (output(code)) {
+                line(h, col::dark_red, "./file/userdata.txt修改已生效:" + code);
+                colorclear(h);
+                wait(h, 1);
+            } else {
+                // Nothing was written: the code stays on screen until a key,
+                // so that the player can write it down.
+                line(h, col::light_red, "./file/userdata.txt存档失败,请记下你的存档码:" + code);
+                line(h, col::plain_white, "按任意键继续");
+                colorclear(h);
+                pause(h);
+            }
         }
         if (h.held('9')) {
             cls(h);

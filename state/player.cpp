@@ -1,11 +1,9 @@
 #include "state/player.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "core/toolkit.h"
+#include "platform/file_replace.h"
 
 namespace bgz {
 
@@ -110,7 +108,7 @@ bool progress_value(const std::string& code, size_t pos, int& value) {
 char at(const std::string& code, size_t pos) { return pos < code.size() ? code[pos] : '\0'; }
 }  // namespace
 
-void decode(const std::string& code, Console& h) {
+bool try_decode(const std::string& code, Console& h) {
     coin = in_coin(code);
     char_change(at(code, 2), ac, 3, h);
     char_change(at(code, 3), shop, 2, h);
@@ -119,31 +117,18 @@ void decode(const std::string& code, Console& h) {
         line(h, col::light_red, "读入存档码错误,代码:0x01");
         wait(h, 1);
         colorclear(h);
-        h.quit(1);
+        return false;
     }
     cs[1] = p1;
     cs[2] = p2;
+    return true;
 }
 
-void output(const std::string& code) {
-    // Write beside the file, then swap it in: a crash or a full disk never
-    // leaves a truncated userdata.txt.
-    const char* tmp = "userdata.txt.tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return;
-        f << code;
-        f.flush();
-        if (!f) {
-            f.close();
-            std::remove(tmp);
-            return;
-        }
-    }
-    std::error_code err;
-    std::filesystem::rename(tmp, "userdata.txt", err);  // replaces the old file
-    if (err) std::remove(tmp);
+void decode(const std::string& code, Console& h) {
+    if (!try_decode(code, h)) h.quit(1);
 }
+
+bool output(const std::string& code) { return replace_file("userdata.txt", code); }
 
 void get_coin(Console& h, int n) {
     h.write("\n");

@@ -39,9 +39,13 @@ void char_change(char character, int* flags, int count, Console& h);
 // Decodes a typed code into coin, ac, shop, cs[1] and cs[2]; a malformed
 // progress character reports error 0x01 and ends the program.
 void decode(const std::string& code, Console& h);
+// The same, but a malformed progress character, once reported, gives
+// false (cs as it was) instead of ending the program.
+bool try_decode(const std::string& code, Console& h);
 
-// Writes the code to userdata.txt, replacing it whole or not at all.
-void output(const std::string& code);
+// Writes the code to userdata.txt, replacing it whole or not at all; true
+// only when the new code is on the disk.
+bool output(const std::string& code);
 
 // Announces and adds n coins.
 void get_coin(Console& h, int n);

@@ -41,8 +41,9 @@ TEST(Encoding, SequenceLengthAndGbkWidth) {
     const std::pair<unsigned char, int> lengths[] = {
         {'a', 1}, {0xC2, 2}, {0xDF, 2}, {0xE6, 3}, {0xF0, 4}, {0xF4, 4}, {0x80, 1}, {0xC0, 1}, {0xF5, 1}, {0xFF, 1}};
     for (auto [lead, n] : lengths) EXPECT_EQ(utf8_sequence_length(lead), n) << int(lead);
-    const std::pair<const char*, int> widths[] = {{"a", 1}, {" ", 1}, {"我", 2}, {"·", 2}, {"—", 2}, {"", 0}};
+    const std::pair<const char*, int> widths[] = {{"a", 1}, {" ", 1}, {"我", 2}, {"·", 2}, {"—", 2}, {"€", 1}, {"", 0}};
     for (auto [g, w] : widths) EXPECT_EQ(gbk_width(g), w) << g;
+    EXPECT_EQ(utf8_to_gbk("€"), "\x80");  // the width is the glyph's length in GBK bytes
 }
 
 }  // namespace

@@ -112,9 +112,64 @@ TEST(KeyDecoder, KittyKeysCarryTheirModifierBits) {
     EXPECT_EQ(decode_input("\x1b[?11u", false).event.flags, 11);
 }
 
-TEST(KeyDecoder, EndlessSequenceIsDroppedInsteadOfWaitedFor) {
-    std::string noise = "\x1b[" + std::string(100, '1');
-    EXPECT_EQ(decode_input(noise, false).length, noise.size());
+TEST(KeyDecoder, EndlessSequenceIsDroppedAtItsCapInsteadOfWaitedFor) {
+    std::string noise = "\x1b[" + std::string(100, '1') + "u";
+    EXPECT_EQ(decode_input(noise, false).length, 64u);
+    EXPECT_EQ(decode_input(noise.substr(0, 64), false).length, 64u);  // the same from a shorter read
+    EXPECT_EQ(decode_input(noise.substr(0, 63), false).length, 0u);
+}
+
+TEST(KeyDecoder, ControlStringsAreDroppedWhole) {
+    const std::string long_body(5000, '2');
+    struct StringCase {
+        std::string bytes;
+        bool final;
+        size_t length;  // 0: needs more bytes
+        bool key;       // the bytes taken count as a key press
+    } cases[] = {
+        // Whole, ended by BEL or ST: OSC, DCS, APC, PM, SOS.
+        {"\x1b]0;title\x07" "0", false, 10, false},
+        {"\x1b]0;title\x1b\\" "0", false, 11, false},
+        {"\x1bP1$r0m\x1b\\", false, 9, false},
+        {"\x1b_Gf=24;OK\x1b\\" "2", false, 12, false},
+        {"\x1b^private 0\x07", false, 12, false},
+        {"\x1bXstring 1\x1b\\", false, 12, false},
+        {"\x1b]\x07", false, 3, false},
+        // Cut in the middle: more bytes are awaited, or the rest goes.
+        {"\x1b]0;tit", false, 0, false},
+        {"\x1b]0;tit", true, 7, false},
+        {"\x1b_Gf=24\x1b", false, 0, false},  // ESC may be the start of ST
+        {"\x1b_Gf=24\x1b", true, 8, false},
+        {"\x1b]", false, 0, false},
+        {"\x1b]", true, 2, true},  // Alt with ]
+        {"\x1bP", true, 2, true},
+        // Cut off by the next sequence, which stays.
+        {"\x1b]0;ti\x1b[99;5u", false, 6, false},
+        // Over-long: dropped up to the cap without waiting for its end.
+        {"\x1b]" + long_body, false, 4096, false},
+        {"\x1b]" + long_body, true, 4096, false},
+    };
+    for (const StringCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 40)) + (c.final ? " final" : ""));
+        Decoded d = decode_input(c.bytes, c.final);
+        ASSERT_EQ(d.length, c.length);
+        EXPECT_EQ(d.event.type, c.key ? T::key : T::none);
+        EXPECT_EQ(d.event.vk, 0);
+    }
+}
+
+TEST(KeyDecoder, NoKeyOfAControlStringReachesTheGame) {
+    // The bytes that used to save the game (its 0) and open level 8 (its 2).
+    for (std::string in : {std::string("\x1b]0;title\x07"), std::string("\x1b_Gf=24;s=10,v=20;AAAA\x1b\\")}) {
+        std::vector<int> vks;
+        for (size_t pos = 0; pos < in.size();) {
+            Decoded d = decode_input(std::string_view(in).substr(pos), true);
+            ASSERT_GT(d.length, 0u);
+            pos += d.length;
+            if (d.event.type == T::key) vks.push_back(d.event.vk);
+        }
+        EXPECT_TRUE(vks.empty()) << ::testing::PrintToString(in);
+    }
 }
 
 TEST(KeyDecoder, StreamOfMixedInputDecodesEveryByte) {

@@ -105,6 +105,27 @@ TEST_F(MainMenu, SaveKeyWritesTheCodeAndShowsIt) {
     EXPECT_EQ(con.sleeps(), (std::vector<int>{1000, 1000}));  // twice the same code
 }
 
+TEST_F(MainMenu, AFailedSaveSaysSoAndKeepsTheCodeShownUntilAKey) {
+    coin = 35;
+    cs[1] = 2;
+    std::filesystem::create_directory("userdata.txt");  // nothing can be written there
+    con.keys({"0", "", ""});
+    run_until_keys_end([&] { menu(con); });
+    EXPECT_TRUE(std::filesystem::is_directory("userdata.txt"));
+    EXPECT_EQ(con.transcript().find("修改已生效"), std::string::npos);
+    std::vector<Screen> waits = con.waits();
+    ASSERT_GE(waits.size(), 3u);
+    const Screen& shown = waits[1];  // the wait after the save
+    int row = shown.find_row("./file/userdata.txt存档失败,请记下你的存档码:Cb000");
+    ASSERT_GT(row, 10);
+    EXPECT_EQ(shown.colour(row, 0), col::light_red);
+    EXPECT_EQ(shown.text(row + 1), "按任意键继续");
+    EXPECT_TRUE(con.sleeps().empty());
+    // The key goes back to the menu, which carries on as before.
+    EXPECT_NE(waits[2].find_row("请选择想要游玩的章节:"), -1);
+    EXPECT_EQ(waits[2].find_row("存档失败"), -1);
+}
+
 TEST_F(MainMenu, KeysOpenTheirScreensInOrder) {
     // '0' and '1' together: save first, then the chapter-1 menu (B back).
     con.keys({"01", "B"});

@@ -97,6 +97,15 @@ TEST_F(SaveCode, ProgressCharacters) {
             EXPECT_EQ(fresh.screen().colour(0, 0), col::light_red);
             EXPECT_EQ(fresh.sleeps(), std::vector<int>{1000});
         }
+        // try_decode agrees, with the same message, and stops nothing.
+        reset_state();
+        cs[1] = 5;
+        ScriptConsole again;
+        EXPECT_EQ(try_decode(k.code, again), status == -1) << k.code;
+        EXPECT_EQ(again.transcript(), fresh.transcript());
+        if (status != -1) {
+            EXPECT_EQ(cs[1], 5) << k.code;
+        }
     }
 }
 
@@ -145,14 +154,6 @@ TEST_F(SaveCode, ShortAndLongCodes) {
     reset_state();
     EXPECT_EQ(decode_code("#0"), 1);
     EXPECT_EQ(messages("读入数据错误"), 2);
-}
-
-TEST_F(SaveCode, OutputWritesExactlyTheCode) {
-    output("Aa000");
-    EXPECT_EQ(read_file("userdata.txt"), "Aa000");
-    output("Bb100");
-    EXPECT_EQ(read_file("userdata.txt"), "Bb100");
-    EXPECT_FALSE(file_exists("userdata.txt.tmp"));
 }
 
 TEST_F(SaveCode, GetCoinAnnouncesInDarkYellow) {

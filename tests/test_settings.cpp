@@ -89,6 +89,8 @@ TEST(Settings, BadValuesAreRefused) {
     const std::vector<std::vector<const char*>> cases = {
         {"--site", "ftp://host"},          {"--site", "file:///etc/passwd"}, {"--site", "https://a b"},
         {"--site", "http://host\";rm -rf"}, {"--site", "https://"},          {"--site", "-o/tmp/x"},
+        {"--site", "https://a.b/$(id)"},   {"--site", "https://a.b;id"},    {"--site", "https://a.b&id"},
+        {"--site", "https://a.b/x?q=1"},   {"--site", "https://a.b/*"},     {"--site", "https://a.b/%20"},
         {"--encoding", "latin1"},          {"--fetch-timeout", "0"},         {"--fetch-timeout", "ten"},
         {"--fetch-timeout"},               {"--frobnicate"},                 {"--chord-window", "101"},
         {"--chord-window", "-1"},

@@ -6,6 +6,7 @@
 
 #include "core/toolkit.h"
 #include "platform/encoding.h"
+#include "platform/script/null_console.h"
 
 namespace bgz {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 const std::string sync_on = "\x1b[?2026h", sync_off = "\x1b[?2026l";
 
 // A console over a writer, so that the toolkit draws on it.
-class WriterConsole : public Console {
+class WriterConsole : public NullConsole {
 public:
     explicit WriterConsole(TerminalEncoding e) : w(e) {}
     VtWriter w;
@@ -21,16 +22,6 @@ public:
     void set_colour(int a) override { w.set_colour(a); }
     void clear() override { w.clear(); }
     void show_cursor(bool v) override { w.show_cursor(v); }
-    void present() override {}
-    void wait_key() override {}
-    bool held(int) override { return false; }
-    std::string read_token() override { return ""; }
-    std::optional<long long> read_int() override { return std::nullopt; }
-    void sleep_ms(int) override {}
-    void notice_box(std::string_view, std::string_view) override {}
-    void fetch(const std::string&, const std::string&) override {}
-    void open_url(const std::string&) override {}
-    [[noreturn]] void quit(int) override { throw 0; }
 };
 
 TEST(VtWriter, LogoLineIsByteExactInGbk) {

@@ -204,8 +204,9 @@
         };
       });
     },
-    // The body of url, at most maxBytes of it; null on any failure. The
-    // time limit covers the whole request, body included.
+    // The body of url; null on any failure, and when it is longer than
+    // maxBytes (reading stops there). The time limit covers the whole
+    // request, body included.
     async fetchLimited(url, timeoutMs, maxBytes) {
       const abort = new AbortController();
       const timer = setTimeout(() => abort.abort(), timeoutMs);
@@ -215,14 +216,16 @@
         const reader = response.body.getReader();
         const body = new Uint8Array(maxBytes);
         let length = 0;
-        while (length < maxBytes) {
+        for (;;) {
           const { done, value } = await reader.read();
           if (done) break;
-          const n = Math.min(value.length, maxBytes - length);
-          body.set(value.subarray(0, n), length);
-          length += n;
+          if (length + value.length > maxBytes) {
+            reader.cancel().catch(() => {});
+            return null;
+          }
+          body.set(value, length);
+          length += value.length;
         }
-        reader.cancel().catch(() => {});
         return body.subarray(0, length);
       } catch (e) {
         return null;

@@ -4,40 +4,87 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace bgz {
 
 namespace {
 
-// Runs one iconv conversion over the whole input. on_bad is called for an
-// input position that cannot be converted; it appends a replacement to out
-// and returns how many input bytes to skip.
-template <class OnBad>
-std::string convert(const char* to, const char* from, std::string_view in, OnBad on_bad) {
-    std::string out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-    out.reserve(in.size() * 2);
-    char buf[1024];
-    size_t pos = 0;
+// One converter for one direction, opened at its first use and kept for
+// the whole run: opening one costs far more than converting a line. Kept
+// per thread (thread_local), as a converter carries a state of its own.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// True when every byte is ASCII, which GBK and UTF-8 write alike; eight
+// bytes at a time.
+bool ascii(std::string_view s) {
+    uint64_t any = 0;
+    const char* p = s.data();
+    for (size_t words = s.size() / 8; words > 0; --words, p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, s.size() % 8);
+    return ((any | tail) & 0x8080808080808080ull) == 0;
+}
+
+// The largest conversion buffer kept between calls (a frame is far less).
+constexpr size_t max_kept_buffer = 1 << 16;
+
+// Runs one conversion over the whole input into a buffer kept for the next
+// call, which starts with room for per_byte output bytes an input byte; the
+// result is then made in one piece, of its exact size. An input position
+// that cannot be converted becomes replacement; skip_bad says how many
+// bytes it covers.
+template <class SkipBad>
+std::string convert(const Converter& converter, std::string_view in, size_t per_byte,
+                    std::string_view replacement, SkipBad skip_bad) {
+    if (!converter.ok() || ascii(in)) return std::string(in);
+    iconv_t cd = converter.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start, whatever came before
+    static thread_local std::string out;
+    if (out.size() < in.size() * per_byte) out.resize(in.size() * per_byte);
+    size_t pos = 0, used = 0;
     while (pos < in.size()) {
         char* src = const_cast<char*>(in.data() + pos);
         size_t src_left = in.size() - pos;
-        char* dst = buf;
-        size_t dst_left = sizeof buf;
+        char* dst = out.data() + used;
+        size_t dst_left = out.size() - used;
         size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
         int err = errno;
-        out.append(buf, static_cast<size_t>(dst - buf));
+        used = out.size() - dst_left;
         pos = in.size() - src_left;
         if (r != static_cast<size_t>(-1)) continue;
-        if (err == E2BIG) continue;
+        if (err == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
         // EILSEQ or EINVAL (incomplete at the end): replace and move on.
-        size_t skip = on_bad(in.substr(pos), out);
-        pos += skip;
+        if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
+        out.replace(used, replacement.size(), replacement);
+        used += replacement.size();
+        pos += skip_bad(in.substr(pos));
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
     }
-    iconv_close(cd);
-    return out;
+    std::string result = out.substr(0, used);
+    if (out.size() > max_kept_buffer) std::string().swap(out);  // a rare long text keeps nothing
+    return result;
 }
 
 // True when bytes start with a well-formed UTF-8 sequence of length len.
@@ -56,8 +103,9 @@ bool valid_utf8(std::string_view s, size_t len) {
 }  // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
-    return convert("GBK", "UTF-8", utf8, [](std::string_view rest, std::string& out) -> size_t {
-        out += '?';
+    static thread_local const Converter to_gbk("GBK", "UTF-8");
+    // A GBK character is never longer than its UTF-8 form.
+    return convert(to_gbk, utf8, 1, "?", [](std::string_view rest) -> size_t {
         size_t len = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(rest[0])));
         // A character GBK lacks is skipped whole, and so is a sequence cut
         // off by the end of the text; a malformed byte alone.
@@ -73,10 +121,10 @@ std::string utf8_to_gbk(std::string_view utf8) {
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
-    return convert("UTF-8", "GBK", gbk, [](std::string_view, std::string& out) -> size_t {
-        out += "\xEF\xBF\xBD";  // U+FFFD; the next byte is read afresh
-        return 1;
-    });
+    static thread_local const Converter from_gbk("UTF-8", "GBK");
+    // At most three UTF-8 bytes for each GBK byte (the euro sign, U+FFFD).
+    // A bad byte is one U+FFFD; the next byte is read afresh.
+    return convert(from_gbk, gbk, 3, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; });
 }
 
 }  // namespace bgz

@@ -2,6 +2,8 @@
 // through a shell.
 #include "platform/process.h"
 
+#include "platform/url.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/posix/write_all.h"
 
 extern char** environ;
 
@@ -82,54 +86,66 @@ int wait_child(pid_t pid, int options, int& status) {
 bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
     int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) return false;
-    // The child holds the write end of this pipe until it ends, so a poll on
-    // the read end waits for its end without a polling loop.
-    int gone[2];
-    if (pipe(gone) != 0) {
+    // curl writes into a pipe that the game reads, so that the game counts
+    // the bytes itself (curl cannot know the size of an answer that sends
+    // none) and learns of curl's end when the pipe closes.
+    int pipe_fds[2];
+    if (!valid_site(url) || pipe(pipe_fds) != 0) {
         close(out);
         return false;
     }
-    fcntl(gone[0], F_SETFD, FD_CLOEXEC);
+    fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(pipe_fds[1], F_SETFD, FD_CLOEXEC);
     FileActions fa;
     posix_spawn_file_actions_addopen(&fa.fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa.fa, out, 1);
+    posix_spawn_file_actions_adddup2(&fa.fa, pipe_fds[1], 1);
     posix_spawn_file_actions_addopen(&fa.fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&fa.fa, gone[0]);
     SpawnAttr sa(false);
-    std::string limit = std::to_string(timeout_s > 0 ? timeout_s : 1);
-    pid_t pid = spawn({"curl", "-s", "--max-time", limit, "--url", url}, fa, sa);
-    close(out);
-    close(gone[1]);
-    if (pid < 0) {
-        close(gone[0]);
-        return false;
+    std::vector<std::string> args = fetch_arguments(url, timeout_s);
+    args.insert(args.begin(), "curl");
+    pid_t pid = spawn(args, fa, sa);
+    close(pipe_fds[1]);
+    int from_curl = pipe_fds[0];
+    // The answer is kept until curl has ended well and written only then:
+    // a failed or cut-off download leaves the file empty.
+    std::string answer;
+    bool ended = false, fits = true;
+    if (pid >= 0) {
+        long long deadline = now_ms() + static_cast<long long>(timeout_s < 1 ? 1 : timeout_s) * 1000;
+        char buf[1024];
+        while (!ended && fits) {
+            long long left = deadline - now_ms();
+            if (left <= 0) break;
+            struct pollfd p = {from_curl, POLLIN, 0};
+            int r = poll(&p, 1, static_cast<int>(left));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            ssize_t n = read(from_curl, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ended = true;  // curl closed its output: it is ending
+                break;
+            }
+            answer.append(buf, static_cast<size_t>(n));
+            fits = answer.size() <= fetch_max_bytes;
+        }
     }
-    long long deadline = now_ms() + static_cast<long long>(timeout_s) * 1000;
-    bool ended = false;
-    while (!ended) {
-        long long left = deadline - now_ms();
-        if (left <= 0) break;
-        struct pollfd p = {gone[0], POLLIN, 0};
-        int r = poll(&p, 1, static_cast<int>(left));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) break;
-        char c;
-        if (r > 0 && read(gone[0], &c, 1) <= 0) ended = true;  // the write end is closed
-    }
-    close(gone[0]);
+    close(from_curl);
     int status = 0;
-    if (!ended) {
-        // Still running at the limit: stopped, so that a dead network
-        // cannot hang the game.
-        kill(pid, SIGKILL);
+    if (pid >= 0) {
+        // Still running at the limit or past the size: stopped, so that a
+        // dead network or an endless answer cannot hang the game.
+        if (!ended) kill(pid, SIGKILL);
         wait_child(pid, 0, status);
-        return false;
     }
-    wait_child(pid, 0, status);  // it is ending: no wait to speak of
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ok = ended && fits && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+              posix::write_all(out, answer.data(), answer.size());
+    close(out);
+    return ok;
 }
 
 void run_open_url(const std::string& url) {
+    if (!valid_site(url)) return;
     FileActions fa;
     posix_spawn_file_actions_addopen(&fa.fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa.fa, 1, "/dev/null", O_WRONLY, 0);

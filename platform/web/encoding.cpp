@@ -69,8 +69,10 @@ std::string utf8_to_gbk(std::string_view utf8) {
             ++i;
             continue;
         }
-        int pair = js_gbk_pair(static_cast<int>(cp));
-        if (pair < 0) {
+        int pair = cp == 0x20AC ? -2 : js_gbk_pair(static_cast<int>(cp));
+        if (pair == -2) {
+            out += '\x80';  // the euro sign: GBK's one single byte beyond ASCII
+        } else if (pair < 0) {
             out += '?';
         } else {
             out += static_cast<char>(pair >> 8);

@@ -19,7 +19,9 @@
 #include "platform/held_keys.h"
 #include "platform/key_decoder.h"
 #include "platform/line_input.h"
+#include "platform/process.h"
 #include "platform/system_console.h"
+#include "platform/url.h"
 #include "platform/vt_writer.h"
 #include "platform/web/key_codes.h"
 #include "platform/web/line_editor.h"
@@ -50,8 +52,8 @@ EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
 EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption), {
     await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption));
 });
-// Fetches url into out (at most max_bytes); the length, or -1 when the
-// request failed, was refused or timed out.
+// Fetches url into out; the length, or -1 when the request failed, was
+// refused, timed out or brought more than max_bytes.
 EM_ASYNC_JS(int, page_fetch, (const char* url, int timeout_ms, char* out, int max_bytes), {
     const body = await Module.bgzPage.fetchLimited(UTF8ToString(url), timeout_ms, max_bytes);
     if (!body) return -1;
@@ -77,10 +79,6 @@ const char screen_setup[] = "\x1b[0;40m\x1b[2J\x1b[H";
 
 // The save file the game writes; the page keeps its code in storage.
 const char save_file[] = "userdata.txt";
-
-// The update file is one short line: more than this is not read, as in the
-// terminal build's download.
-constexpr int fetch_max_bytes = 4096;
 
 class WebConsole;
 WebConsole* g_console = nullptr;
@@ -134,7 +132,7 @@ public:
     void fetch(const std::string& url, const std::string& file) override;
     void open_url(const std::string& url) override {
         settle();
-        page_open_url(url.c_str());
+        if (valid_site(url)) page_open_url(url.c_str());
     }
     [[noreturn]] void quit(int status) override {
         settle();
@@ -253,8 +251,10 @@ void WebConsole::check_saved() {
 
 void WebConsole::fetch(const std::string& url, const std::string& file) {
     settle();
+    // As the terminal build's download: a failed, cut-off or refused one
+    // leaves the file empty.
     std::vector<char> body(fetch_max_bytes);
-    int n = page_fetch(url.c_str(), fetch_timeout_ms_, body.data(), fetch_max_bytes);
+    int n = valid_site(url) ? page_fetch(url.c_str(), fetch_timeout_ms_, body.data(), static_cast<int>(body.size())) : -1;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (n > 0) out.write(body.data(), n);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/win32/process_win32.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/write_all.h"
 
 namespace bgz {
 
@@ -76,14 +77,46 @@ std::wstring find_curl() {
     return std::wstring(found, m);
 }
 
+// Reads the child's output from a pipe, at most max bytes: a child that
+// sends more is stopped at once.
+struct Answer {
+    HANDLE pipe, process;
+    size_t max;
+    std::string bytes;
+    bool too_long = false;
+};
+
+DWORD WINAPI read_answer(void* param) {
+    Answer& a = *static_cast<Answer*>(param);
+    char buf[1024];
+    DWORD n = 0;
+    while (ReadFile(a.pipe, buf, sizeof buf, &n, nullptr) && n > 0) {
+        a.bytes.append(buf, n);
+        if (a.bytes.size() > a.max) {
+            a.too_long = true;
+            TerminateProcess(a.process, 1);
+            break;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& args,
-                 const std::string& file, int timeout_s) {
+                 const std::string& file, int timeout_s, size_t max_bytes) {
     HANDLE out = inheritable(widen(file), GENERIC_WRITE, CREATE_ALWAYS);
     if (out == INVALID_HANDLE_VALUE) return false;
     HANDLE null_in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE null_err = inheritable(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
+    // The child writes into a pipe that the game reads, so that the game
+    // counts the bytes itself; only the write end is inherited.
+    SECURITY_ATTRIBUTES inherit{};
+    inherit.nLength = sizeof inherit;
+    inherit.bInheritHandle = TRUE;
+    HANDLE from_child = INVALID_HANDLE_VALUE, to_game = INVALID_HANDLE_VALUE;
+    bool piped = CreatePipe(&from_child, &to_game, &inherit, 0) &&
+                 SetHandleInformation(from_child, HANDLE_FLAG_INHERIT, 0);
 
     std::wstring cmd = quote_argument(program);
     for (const std::wstring& arg : args) cmd += L" " + quote_argument(arg);
@@ -91,30 +124,36 @@ bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& a
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = null_in;
-    si.hStdOutput = out;
+    si.hStdOutput = to_game;
     si.hStdError = null_err;
     PROCESS_INFORMATION pi{};
     // CREATE_NO_WINDOW: the child gets no console, so it neither draws on
     // the game's window nor receives its Ctrl+C.
+    bool started = piped && !program.empty() &&
+                   CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                  nullptr, nullptr, &si, &pi);
+    close(to_game);  // the child's copy alone keeps the pipe open
     bool ok = false;
-    if (!program.empty() && CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE,
-                                           CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    if (started) {
         CloseHandle(pi.hThread);
+        Answer answer{from_child, pi.hProcess, max_bytes, "", false};
+        HANDLE reader = CreateThread(nullptr, 0, read_answer, &answer, 0, nullptr);
         DWORD limit = static_cast<DWORD>(timeout_s < 1 ? 1 : timeout_s) * 1000;
-        if (WaitForSingleObject(pi.hProcess, limit) == WAIT_TIMEOUT) {
-            TerminateProcess(pi.hProcess, 1);
-            WaitForSingleObject(pi.hProcess, INFINITE);
+        if (!reader || WaitForSingleObject(pi.hProcess, limit) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        if (reader) {
+            // The pipe ends with the child, and so does the read.
+            WaitForSingleObject(reader, INFINITE);
+            CloseHandle(reader);
         }
         DWORD code = 1;
-        ok = GetExitCodeProcess(pi.hProcess, &code) && code == 0;
+        ok = reader && !answer.too_long && GetExitCodeProcess(pi.hProcess, &code) && code == 0;
         CloseHandle(pi.hProcess);
+        // Written only after a good run: a failed or cut-off one leaves the
+        // file empty, not half written.
+        ok = ok && write_all(out, answer.bytes);
     }
-    if (!ok) {
-        // A failed or cut-off run leaves the file empty, not half written.
-        LARGE_INTEGER zero{};
-        SetFilePointerEx(out, zero, nullptr, FILE_BEGIN);
-        SetEndOfFile(out);
-    }
+    close(from_child);
     close(null_in);
     close(null_err);
     CloseHandle(out);
@@ -127,12 +166,10 @@ bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
     // The file is emptied whatever happens, so that an old answer is never
     // read as the new one; a bad address runs nothing.
     std::wstring curl = valid_site(url) ? win32::find_curl() : L"";
-    if (timeout_s < 1) timeout_s = 1;
+    std::vector<std::wstring> args;
+    for (const std::string& arg : fetch_arguments(url, timeout_s)) args.push_back(win32::widen(arg));
     // curl's own limit normally ends it in time; the wait is the backstop.
-    return win32::run_to_file(curl,
-                              {L"--silent", L"--fail", L"--location", L"--max-time",
-                               std::to_wstring(timeout_s), win32::widen(url)},
-                              file, timeout_s);
+    return win32::run_to_file(curl, args, file, timeout_s, fetch_max_bytes);
 }
 
 void run_open_url(const std::string& url) {

@@ -1,6 +1,7 @@
 // The pieces of platform/win32/process.cpp that its tests use.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,10 @@ std::wstring quote_argument(const std::wstring& arg);
 
 // Runs program with args, standard output into file (created or emptied
 // first), standard input and error on the null device, no console window.
-// Waits at most timeout_s seconds, then ends it. True when it ran and
-// exited with status 0; otherwise the file is left empty.
+// Waits at most timeout_s seconds and takes at most max_bytes of output,
+// then ends it. True when it ran and exited with status 0 within both;
+// otherwise the file is left empty.
 bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& args,
-                 const std::string& file, int timeout_s);
+                 const std::string& file, int timeout_s, size_t max_bytes);
 
 }  // namespace bgz::win32

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -25,22 +27,35 @@ namespace fs = std::filesystem;
 using test::read_file;
 using test::TempDir;
 
-// A one-connection HTTP server on an ephemeral port of 127.0.0.1. With an
-// empty answer it accepts and then says nothing until it is destroyed.
+// An HTTP server on an ephemeral port of 127.0.0.1, one connection at a
+// time; a handler answers each request on its socket.
 class Server {
 public:
-    explicit Server(std::string answer, bool silent = false) : answer_(std::move(answer)), silent_(silent) {
+    using Handler = std::function<void(const std::string& request, int socket)>;
+
+    explicit Server(Handler handler) : handler_(std::move(handler)) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 1);
+        listen(fd_, 4);
         socklen_t len = sizeof a;
         getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
+    // Answers with body and its length; with silent, accepts and then says
+    // nothing until it is destroyed.
+    explicit Server(std::string body, bool silent = false)
+        : Server([this, body, silent](const std::string&, int c) {
+              if (silent) {
+                  while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              } else {
+                  send_all(c, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+              }
+          }) {}
     ~Server() {
         stop_ = true;
         shutdown(fd_, SHUT_RDWR);
@@ -50,31 +65,32 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     std::string request() const { return request_; }
+    bool stopping() const { return stop_; }
+
+    // False once the client has gone.
+    static bool send_all(int c, const std::string& bytes) {
+        return send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
 
 private:
     void serve() {
-        int c = accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        char buf[1024];
-        std::string req;
-        while (req.find("\r\n\r\n") == std::string::npos) {
-            ssize_t n = recv(c, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            req.append(buf, static_cast<size_t>(n));
+        while (!stop_) {
+            int c = accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[1024];
+            std::string req;
+            while (req.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                req.append(buf, static_cast<size_t>(n));
+            }
+            if (request_.empty()) request_ = req;
+            handler_(req, c);
+            close(c);
         }
-        request_ = req;
-        if (silent_) {
-            while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        } else {
-            std::string r = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(answer_.size()) +
-                            "\r\nConnection: close\r\n\r\n" + answer_;
-            send(c, r.data(), r.size(), 0);
-        }
-        close(c);
     }
 
-    std::string answer_;
-    bool silent_;
+    Handler handler_;
     int fd_ = -1, port_ = 0;
     std::atomic<bool> stop_{false};
     std::string request_;
@@ -116,6 +132,63 @@ TEST(Fetch, TimeLimitEndsADownloadThatNeverComes) {
     EXPECT_EQ(read_file("data.txt"), "");
 }
 
+TEST(Fetch, AnEndlessAnswerIsCutOffAtTheCap) {
+    TempDir dir;
+    std::atomic<long long> sent{0};
+    Server server([&](const std::string&, int c) {
+        // No length, no end: only the client's leaving stops it.
+        if (!Server::send_all(c, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n3\n")) return;
+        const std::string chunk(64 * 1024, 'x');
+        while (Server::send_all(c, chunk)) sent += static_cast<long long>(chunk.size());
+    });
+    EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), "data.txt", 60));
+    EXPECT_EQ(read_file("data.txt"), "");
+    // What the socket buffers hold at most, not the gigabytes of a minute.
+    EXPECT_LT(sent.load(), 64LL << 20);
+}
+
+TEST(Fetch, AnAnswerOverTheCapIsRefusedWithOrWithoutItsLength) {
+    TempDir dir;
+    struct Case {
+        size_t size;
+        bool with_length, fetched;
+    } cases[] = {
+        {fetch_max_bytes, true, true},
+        {fetch_max_bytes, false, true},
+        {fetch_max_bytes + 1, true, false},
+        {fetch_max_bytes + 1, false, false},
+        {1 << 20, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.with_length ? " with its length" : " without a length"));
+        const std::string body = "3\n" + std::string(c.size - 2, 'x');
+        Server server([&](const std::string&, int s) {
+            std::string head = "HTTP/1.0 200 OK\r\n";
+            if (c.with_length) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+            Server::send_all(s, head + "Connection: close\r\n\r\n" + body);
+        });
+        test::write_file("data.txt", "old content");
+        EXPECT_EQ(run_fetch(server.url("/bgz/data.txt"), "data.txt", 30), c.fetched);
+        EXPECT_EQ(read_file("data.txt"), c.fetched ? body : "");
+    }
+}
+
+TEST(Fetch, ARedirectIsFollowedAndAnErrorPageIsNoAnswer) {
+    TempDir dir;
+    Server server([](const std::string& request, int c) {
+        if (request.rfind("GET /bgz/data.txt ", 0) == 0)
+            Server::send_all(c, "HTTP/1.0 302 Found\r\nLocation: /bgz/moved.txt\r\nContent-Length: 0\r\n\r\n");
+        else if (request.rfind("GET /bgz/moved.txt ", 0) == 0)
+            Server::send_all(c, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\n3\n");
+        else
+            Server::send_all(c, "HTTP/1.0 404 Not Found\r\nContent-Length: 2\r\n\r\n3\n");
+    });
+    EXPECT_TRUE(run_fetch(server.url("/bgz/data.txt"), "data.txt", 30));
+    EXPECT_EQ(read_file("data.txt"), "3\n");
+    EXPECT_FALSE(run_fetch(server.url("/bgz/gone.txt"), "data.txt", 30));
+    EXPECT_EQ(read_file("data.txt"), "");
+}
+
 TEST(OpenUrl, StartsTheOpenerWithTheAddressAndDoesNotWait) {
     // A stand-in opener found on PATH: touch, which makes a file named by
     // its argument in the working directory.
@@ -127,18 +200,23 @@ TEST(OpenUrl, StartsTheOpenerWithTheAddressAndDoesNotWait) {
 #else
     const char* opener = "xdg-open";
 #endif
-    fs::path touch = fs::exists("/usr/bin/touch") ? "/usr/bin/touch" : "/bin/touch";
-    fs::create_symlink(touch, bin / opener);
+    {
+        // Appends its argument to a file in the working directory.
+        std::ofstream script(bin / opener);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> opened.txt\n";
+    }
+    fs::permissions(bin / opener, fs::perms::owner_all);
     std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", bin.c_str(), 1);
-    run_open_url("opened-by-the-game");
+    run_open_url("https://bgz.example.org/bgz/down.html;id");  // refused: runs nothing
+    run_open_url("https://bgz.example.org/bgz/down.html");
     setenv("PATH", old_path.c_str(), 1);
-    bool seen = false;
-    for (int i = 0; i < 500 && !seen; ++i) {
-        seen = fs::exists(work.path() / "opened-by-the-game");
-        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string opened;
+    for (int i = 0; i < 500 && opened.empty(); ++i) {
+        opened = fs::exists("opened.txt") ? read_file("opened.txt") : "";
+        if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(seen);
+    EXPECT_EQ(opened, "https://bgz.example.org/bgz/down.html\n");
 }
 
 }  // namespace

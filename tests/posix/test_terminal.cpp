@@ -44,6 +44,31 @@ TEST(Terminal, NewGameSavesWithKeyZeroAndCtrlCGivesTheTerminalBack) {
     expect_restored(g);
 }
 
+TEST(Terminal, ControlStringsAreNoKeysAtThePromptNorOnTheMenu) {
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    ASSERT_TRUE(g.read_until(new_code_label)) << g.output();
+    g.read_until("\x1b[K", g.output().find(new_code_label));
+    std::string code = g.after(new_code_label, 5);
+    // A colour reply typed into the code's line: its body would be a bad code.
+    g.send("\x1b]11;rgb:0000/0000/0000\x07" + code + "\r");
+    ASSERT_TRUE(g.read_until(network_question)) << g.output();
+    size_t mark = g.output().size();
+    g.send("0\r");
+    ASSERT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
+    // A title (its 0 would save) and a graphics reply (its 2 would open
+    // chapter 2), then Ctrl+E: only the console settings open.
+    mark = g.output().size();
+    g.send("\x1b]0;title\x07");
+    g.send("\x1b_Gi=2;OK\x1b\\");
+    g.send("\x05");
+    EXPECT_TRUE(g.read_until("控制台(第1页)", mark)) << g.since(mark);
+    EXPECT_EQ(g.since(mark).find("修改已生效"), std::string::npos);
+    EXPECT_EQ(g.read_file("userdata.txt"), "<missing>");
+    g.send("\x03");
+    EXPECT_TRUE(g.wait_exit().has_value());
+}
+
 TEST(Terminal, SignalsThatEndTheGameGiveTheTerminalBack) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         Game g(utf8(Replies::kitty));

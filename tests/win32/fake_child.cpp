@@ -2,6 +2,7 @@
 //   fake_child echo ARG...  writes each argument as it arrived, one a line
 //   fake_child exit N       writes "partial" and exits with status N
 //   fake_child sleep        writes "partial" and sleeps for a minute
+//   fake_child flood        writes a mebibyte and exits with status 0
 #include <windows.h>
 
 #include <cstdlib>
@@ -27,6 +28,11 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"echo") {
         for (int i = 2; i < argc; ++i) out(argv[i]);
+        return 0;
+    }
+    if (mode == L"flood") {
+        std::wstring line(1023, L'x');
+        for (int i = 0; i < 1024; ++i) out(line);
         return 0;
     }
     out(L"partial");

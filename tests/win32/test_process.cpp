@@ -43,7 +43,7 @@ TEST(Win32Process, ArgumentsReachTheChildUnchanged) {
     };
     std::vector<std::wstring> wide = {L"echo"};
     for (const std::string& a : args) wide.push_back(win32::widen(a));
-    ASSERT_TRUE(win32::run_to_file(fake_child(), wide, "out.txt", 30));
+    ASSERT_TRUE(win32::run_to_file(fake_child(), wide, "out.txt", 30, 1 << 20));
     EXPECT_EQ(lines(read_file("out.txt")), args);
 }
 
@@ -53,15 +53,18 @@ TEST(Win32Process, AFailedRunLeavesTheFileEmpty) {
         const char* what;
         std::wstring program;
         std::vector<std::wstring> args;
+        int timeout_s;
     } cases[] = {
-        {"non-zero status", fake_child(), {L"exit", L"22"}},
-        {"over the time limit", fake_child(), {L"sleep"}},
-        {"no such program", L"C:\\no\\such\\program.exe", {}},
+        {"non-zero status", fake_child(), {L"exit", L"22"}, 1},
+        {"over the time limit", fake_child(), {L"sleep"}, 1},
+        {"no such program", L"C:\\no\\such\\program.exe", {}, 1},
+        // Well within its time, ending well, but more than the cap.
+        {"more output than the cap", fake_child(), {L"flood"}, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write_file("out.txt", "3\n");  // an old answer
-        EXPECT_FALSE(win32::run_to_file(c.program, c.args, "out.txt", 1));
+        EXPECT_FALSE(win32::run_to_file(c.program, c.args, "out.txt", c.timeout_s, 4096));
         EXPECT_EQ(read_file("out.txt"), "");
     }
 }
@@ -74,7 +77,9 @@ TEST(Win32Process, OnlyPlainWebAddressesAreFetched) {
     } cases[] = {
         {"https://bgz.example.org/bgz/data.txt", true},
         {"http://127.0.0.1:8080/bgz/data.txt", true},
-        {"https://a.b/x?q=1&r=%20", true},
+        {"https://bgz.example.org:8443/bgz/~old_site/data.txt", true},
+        {"https://a.b/x?q=1&r=%20", false},
+        {"https://a.b/$(id)", false},
         {"ftp://a.b/data.txt", false},
         {"https://", false},
         {"https:///data.txt", false},

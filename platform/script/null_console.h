@@ -1,0 +1,31 @@
+// A console that does nothing and asks nothing: every key is up, every read
+// is empty, time does not pass. For fuzz targets, which should run at the
+// speed of the code under test instead of that of a screen model, and for
+// tests that put a console of their own over it.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/script/script_console.h"
+
+namespace bgz {
+
+class NullConsole : public Console {
+public:
+    void write(std::string_view) override {}
+    void set_colour(int) override {}
+    void clear() override {}
+    void show_cursor(bool) override {}
+    void present() override {}
+    void wait_key() override {}
+    bool held(int) override { return false; }
+    std::string read_token() override { return ""; }
+    std::optional<long long> read_int() override { return std::nullopt; }
+    void sleep_ms(int) override {}
+    void notice_box(std::string_view, std::string_view) override {}
+    void fetch(const std::string&, const std::string&) override {}
+    void open_url(const std::string&) override {}
+    // As the scripted console: the game's stop as an exception.
+    [[noreturn]] void quit(int status) override { throw ScriptQuit{status}; }
+};
+
+}  // namespace bgz

@@ -1,0 +1,20 @@
+// Writing a whole buffer to a file or pipe handle. Private to platform/win32.
+#pragma once
+
+#include "platform/win32/windows_api.h"
+
+#include <string_view>
+
+namespace bgz::win32 {
+
+// False when the handle takes no more (a full disk, a closed pipe).
+inline bool write_all(HANDLE h, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) || n == 0) return false;
+        bytes.remove_prefix(n);
+    }
+    return true;
+}
+
+}  // namespace bgz::win32
