@@ -21,6 +21,7 @@ before(async () => {
     "/bgz/data.txt": "3\nmore lines the game never reads\n",
     "/bgz/down.html": "download",
     "/stalled/bgz/data.txt": null,
+    "/big/bgz/data.txt": "3\n" + "x".repeat(5000),  // past the download's 4 KB
   });
 });
 after(() => site.close());
@@ -213,7 +214,8 @@ describe("the game in a browser", () => {
     assert.equal((await tab).url(), site.url + "site/bgz/down.html");
   });
 
-  for (const [why, where] of [["refused", "http://127.0.0.1:9"], ["missing", "nowhere"], ["never sent", "site/stalled"]]) {
+  for (const [why, where] of [["refused", "http://127.0.0.1:9"], ["missing", "nowhere"], ["never sent", "site/stalled"],
+    ["longer than a download may be", "site/big"]]) {
     test(`an update file that is ${why} announces nothing`, async (t) => {
       const target = where.startsWith("http") ? where : site.url + where;
       const { player } = await open(t, `?site=${encodeURIComponent(target)}&fetch-timeout=1`);
