@@ -127,7 +127,10 @@ public:
     void notice_box(std::string_view text, std::string_view caption) override {
         settle();
         page_notice(std::string(text).c_str(), std::string(caption).c_str());
-        held_.begin_wait(now_ms());  // the box took its key
+        // The key that opened the box has done its work: a quick press of
+        // it must not count again on the screen that follows.
+        held_.swallow(now_ms());
+        held_.begin_wait(now_ms());
     }
     void fetch(const std::string& url, const std::string& file) override;
     void open_url(const std::string& url) override {
