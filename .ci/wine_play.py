@@ -11,7 +11,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.environ["BGZ_SOURCE_DIR"], "tests", "e2e"))
-from terminal import COLOURS, CTRL_C, CTRL_E, CTRL_Z  # noqa: E402
+from terminal import COLOURS, CTRL_C, CTRL_Z  # noqa: E402
 from test_play import STRAIGHT_BACK, TO_THE_DOOR, Play  # noqa: E402
 
 LEVEL_HINT = "尝试着使用W,A,S,D控制角色进入大门吧!"
@@ -43,12 +43,7 @@ class WindowsBuild(Play):
         g.wait_for("游戏动态（第2页）")
         g.send("x")
         g.wait_for("请选择想要游玩的章节:")
-        g.send(CTRL_E)
-        g.wait_for("控制台(第1页)")
-        g.send("3")
-        g.wait_for("3.困难模式(已选择)")
-        g.send("B")
-        g.wait_for("请选择想要游玩的章节:")
+        self.choose_hard_in_the_console()
         g.send("0")
         g.wait_for("修改已生效:Fd110")
         self.assertEqual(g.file("userdata.txt"), b"Fd110")

@@ -33,7 +33,7 @@ enum class TerminalEncoding { gbk, utf8 };
 int utf8_terminal_width(std::string_view glyph);
 
 // The smallest window that holds every screen of the game.
-constexpr int min_window_cols = 60;
+constexpr int min_window_cols = 65;
 constexpr int min_window_rows = 31;
 
 class VtWriter {

@@ -173,7 +173,7 @@ TEST(VtWriter, FrameLargerThanTheWindowShowsAHintUntilItFits) {
     w.write("x");
     std::string out = w.present();
     // As a UTF-8 terminal gets it: "×" padded to two columns.
-    EXPECT_NE(out.find("窗口太小了,请把窗口调大到至少60列× 31行"), std::string::npos) << out;
+    EXPECT_NE(out.find("窗口太小了,请把窗口调大到至少65列× 31行"), std::string::npos) << out;
     EXPECT_EQ(out.find("row"), std::string::npos);
     w.write("more");
     EXPECT_EQ(w.present(), "");  // the hint stays

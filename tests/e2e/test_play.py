@@ -37,6 +37,16 @@ class Play(unittest.TestCase):
         for k in letters:
             self.game.send(k, settle=0.12)
 
+    def choose_hard_in_the_console(self):
+        """From the main menu: the console, hard, and back to the menu."""
+        g = self.game
+        g.send(CTRL_E)
+        g.wait_for("控制台(第1页)")
+        g.send("3")
+        g.wait_for("3.困难模式(已选择)")
+        g.send("B")
+        g.wait_for("请选择想要游玩的章节:")
+
     def test_new_game_through_level_one_on_normal(self):
         g = self.game
         code = self.login()
@@ -93,12 +103,7 @@ class Play(unittest.TestCase):
     def test_console_difficulty_reaches_the_intro_screen(self):
         g = self.game
         self.login()
-        g.send(CTRL_E)
-        g.wait_for("控制台(第1页)")
-        g.send("3")
-        g.wait_for("3.困难模式(已选择)")
-        g.send("B")
-        g.wait_for("请选择想要游玩的章节:")
+        self.choose_hard_in_the_console()
         g.send("1")
         g.wait_for("开始冒险吧!")
         g.send("4")
