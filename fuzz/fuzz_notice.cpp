@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "screens/notice_format.h"
@@ -12,7 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bgz;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::vector<NoticePiece> pieces = parse_notice(text);
+    // Kept from run to run, as it would be reallocated on each otherwise.
+    static std::vector<NoticePiece> pieces;
+    parse_notice(text, pieces);
     if (pieces.empty() || pieces[0].kind != NoticeKind::title) std::abort();
     size_t title = size < notice_title_bytes ? size : notice_title_bytes;
     if (pieces[0].bytes != text.substr(0, title)) std::abort();
