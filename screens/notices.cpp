@@ -135,15 +135,17 @@ void notice(Console& h) {
     const std::string texts[2] = {notice_in(1), notice_in(2)};
     const std::vector<NoticePiece> pages[2] = {parse_notice(texts[0]), parse_notice(texts[1])};
     int page = 0;
+    std::string utf8;  // each piece converted, in one buffer
     for (;;) {
         cls(h);
         for (const NoticePiece& piece : pages[page]) {
+            if (piece.kind != NoticeKind::logo) gbk_to_utf8(piece.bytes, utf8);
             switch (piece.kind) {
                 case NoticeKind::title:
-                    line(h, col::light_blue, gbk_to_utf8(piece.bytes));
+                    line(h, col::light_blue, utf8);
                     colorclear(h);
                     break;
-                case NoticeKind::text: h.write(gbk_to_utf8(piece.bytes)); break;
+                case NoticeKind::text: h.write(utf8); break;
                 case NoticeKind::logo: logo(h); break;
             }
         }

@@ -44,22 +44,20 @@ bool ascii(std::string_view s) {
     return ((any | tail) & 0x8080808080808080ull) == 0;
 }
 
-// The largest conversion buffer kept between calls (a frame is far less).
-constexpr size_t max_kept_buffer = 1 << 16;
-
-// Runs one conversion over the whole input into a buffer kept for the next
-// call, which starts with room for per_byte output bytes an input byte; the
-// result is then made in one piece, of its exact size. An input position
-// that cannot be converted becomes replacement; skip_bad says how many
-// bytes it covers.
+// Runs one conversion over the whole input into out, which then holds the
+// result and nothing else; its room is reused, and grows from per_byte
+// output bytes an input byte. An input position that cannot be converted
+// becomes replacement; skip_bad says how many bytes it covers.
 template <class SkipBad>
-std::string convert(const Converter& converter, std::string_view in, size_t per_byte,
-                    std::string_view replacement, SkipBad skip_bad) {
-    if (!converter.ok() || ascii(in)) return std::string(in);
+void convert(const Converter& converter, std::string_view in, size_t per_byte, std::string_view replacement,
+             SkipBad skip_bad, std::string& out) {
+    if (!converter.ok() || ascii(in)) {
+        out.assign(in);
+        return;
+    }
     iconv_t cd = converter.get();
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start, whatever came before
-    static thread_local std::string out;
-    if (out.size() < in.size() * per_byte) out.resize(in.size() * per_byte);
+    out.resize(in.size() * per_byte);
     size_t pos = 0, used = 0;
     while (pos < in.size()) {
         char* src = const_cast<char*>(in.data() + pos);
@@ -82,8 +80,21 @@ std::string convert(const Converter& converter, std::string_view in, size_t per_
         pos += skip_bad(in.substr(pos));
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
     }
-    std::string result = out.substr(0, used);
-    if (out.size() > max_kept_buffer) std::string().swap(out);  // a rare long text keeps nothing
+    out.resize(used);
+}
+
+// The largest conversion buffer kept between calls (a frame is far less).
+constexpr size_t max_kept_buffer = 1 << 16;
+
+// A conversion into a buffer kept for the next call; the result is then made
+// in one piece, of its exact size.
+template <class Convert>
+std::string converted(std::string_view in, Convert into) {
+    if (ascii(in)) return std::string(in);  // the same bytes, without a trip through the buffer
+    static thread_local std::string out;
+    into(out);
+    std::string result = out;
+    if (out.capacity() > max_kept_buffer) std::string().swap(out);  // a rare long text keeps nothing
     return result;
 }
 
@@ -100,31 +111,38 @@ bool valid_utf8(std::string_view s, size_t len) {
     return true;
 }
 
+// How many bytes of UTF-8 one '?' stands for: a character GBK lacks is
+// skipped whole, and so is a sequence cut off by the end of the text; a
+// malformed byte alone.
+size_t skip_bad_utf8(std::string_view rest) {
+    size_t len = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(rest[0])));
+    if (valid_utf8(rest, len)) return len;
+    if (len > rest.size() && len > 1) {
+        bool prefix = true;
+        for (size_t i = 1; i < rest.size(); ++i)
+            if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) prefix = false;
+        if (prefix) return rest.size();
+    }
+    return 1;
+}
+
 }  // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
     static thread_local const Converter to_gbk("GBK", "UTF-8");
     // A GBK character is never longer than its UTF-8 form.
-    return convert(to_gbk, utf8, 1, "?", [](std::string_view rest) -> size_t {
-        size_t len = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(rest[0])));
-        // A character GBK lacks is skipped whole, and so is a sequence cut
-        // off by the end of the text; a malformed byte alone.
-        if (valid_utf8(rest, len)) return len;
-        if (len > rest.size() && len > 1) {
-            bool prefix = true;
-            for (size_t i = 1; i < rest.size(); ++i)
-                if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) prefix = false;
-            if (prefix) return rest.size();
-        }
-        return 1;
-    });
+    return converted(utf8, [&](std::string& out) { convert(to_gbk, utf8, 1, "?", skip_bad_utf8, out); });
 }
 
-std::string gbk_to_utf8(std::string_view gbk) {
+void gbk_to_utf8(std::string_view gbk, std::string& utf8) {
     static thread_local const Converter from_gbk("UTF-8", "GBK");
     // At most three UTF-8 bytes for each GBK byte (the euro sign, U+FFFD).
     // A bad byte is one U+FFFD; the next byte is read afresh.
-    return convert(from_gbk, gbk, 3, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; });
+    convert(from_gbk, gbk, 3, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; }, utf8);
+}
+
+std::string gbk_to_utf8(std::string_view gbk) {
+    return converted(gbk, [&](std::string& out) { gbk_to_utf8(gbk, out); });
 }
 
 }  // namespace bgz
