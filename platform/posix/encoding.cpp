@@ -94,7 +94,8 @@ template <class Run>
 std::string converted(std::string_view in, Run run) {
     if (ascii(in)) return std::string(in);
     static thread_local std::string buf;
-    std::string result(buf.data(), run(buf));
+    const size_t used = run(buf);
+    std::string result(buf, 0, used);
     if (buf.size() > max_kept_buffer) std::string().swap(buf);  // a rare long text keeps nothing
     return result;
 }
