@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "screens/notice_format.h"
@@ -12,7 +14,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bgz;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::vector<NoticePiece> pieces = parse_notice(text);
+    // Both kept from run to run, as they would be reallocated otherwise.
+    static std::vector<NoticePiece> pieces;
+    static std::string utf8;
+    parse_notice(text, pieces);
     if (pieces.empty() || pieces[0].kind != NoticeKind::title) std::abort();
     size_t title = size < notice_title_bytes ? size : notice_title_bytes;
     if (pieces[0].bytes != text.substr(0, title)) std::abort();
@@ -25,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // than the parse it checks (every comparison here is traced).
             for (int markup : {'L', 'D', 'E'})
                 if (std::memchr(p.bytes.data(), markup, p.bytes.size())) std::abort();
-            gbk_to_utf8(p.bytes);  // every piece converts without fault
+            gbk_to_utf8(p.bytes, utf8);  // every piece converts without fault
         }
     }
     return 0;

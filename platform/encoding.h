@@ -15,6 +15,9 @@ std::string utf8_to_gbk(std::string_view utf8);
 // one for each bad byte (a lead byte without its trail included); the byte
 // after a bad one is read afresh.
 std::string gbk_to_utf8(std::string_view gbk);
+// The same into utf8, which then holds the result alone and keeps its room:
+// for a caller that converts many texts one after the other.
+void gbk_to_utf8(std::string_view gbk, std::string& utf8);
 
 // Length in bytes of the UTF-8 sequence that starts with this byte
 // (1 for a stray continuation or invalid lead byte).

@@ -3,7 +3,6 @@
 // the viewer prints. Pure: no files, no console.
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +16,9 @@ enum class NoticeKind {
 
 struct NoticePiece {
     NoticeKind kind;
-    std::string bytes;  // empty for the logo
+    // A part of the parsed text, or the fixed output of a markup byte (empty
+    // for the logo): valid as long as the parsed text is.
+    std::string_view bytes;
     bool operator==(const NoticePiece& o) const { return kind == o.kind && bytes == o.bytes; }
 };
 
@@ -30,5 +31,8 @@ constexpr size_t notice_title_bytes = 17;
 // gives a piece of its own, so that a character split by a markup byte
 // never swallows the markup's output when the run is converted.
 std::vector<NoticePiece> parse_notice(std::string_view text);
+// The same into pieces (cleared first), which keeps its room from call to
+// call.
+void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces);
 
 }  // namespace bgz

@@ -20,26 +20,51 @@
 
 namespace bgz {
 
+namespace {
+
+// The markup bytes of a notice body and what each prints.
+struct Markup {
+    char byte;
+    NoticeKind kind;
+    std::string_view bytes;
+};
+
+const std::string spaces(54, ' ');
+const Markup markups[] = {
+    {' ', NoticeKind::text, "\n"},
+    {'L', NoticeKind::logo, ""},
+    {'D', NoticeKind::text, spaces},
+    {'E', NoticeKind::text, std::string_view(spaces).substr(0, 49)},
+};
+constexpr size_t markup_count = sizeof markups / sizeof markups[0];
+
+}  // namespace
+
+void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces) {
+    pieces.clear();
+    size_t title = text.size() < notice_title_bytes ? text.size() : notice_title_bytes;
+    pieces.push_back({NoticeKind::title, text.substr(0, title)});
+    // The next position of each markup byte, found with find (memchr) rather
+    // than by a test on every byte; a body holds far fewer markup bytes than
+    // text bytes. npos, the largest size_t, when there is none further on.
+    size_t next[markup_count];
+    for (size_t k = 0; k < markup_count; ++k) next[k] = text.find(markups[k].byte, title);
+    for (size_t from = title;;) {
+        size_t k = 0;
+        for (size_t j = 1; j < markup_count; ++j)
+            if (next[j] < next[k]) k = j;
+        const size_t at = next[k] < text.size() ? next[k] : text.size();
+        if (at > from) pieces.push_back({NoticeKind::text, text.substr(from, at - from)});
+        if (at == text.size()) return;
+        pieces.push_back({markups[k].kind, markups[k].bytes});
+        from = at + 1;
+        next[k] = text.find(markups[k].byte, from);
+    }
+}
+
 std::vector<NoticePiece> parse_notice(std::string_view text) {
     std::vector<NoticePiece> pieces;
-    size_t title = text.size() < notice_title_bytes ? text.size() : notice_title_bytes;
-    pieces.push_back({NoticeKind::title, std::string(text.substr(0, title))});
-    std::string run;
-    auto markup = [&](NoticeKind kind, std::string bytes) {
-        if (!run.empty()) pieces.push_back({NoticeKind::text, std::move(run)});
-        run.clear();
-        pieces.push_back({kind, std::move(bytes)});
-    };
-    for (size_t i = title; i < text.size(); ++i) {
-        switch (text[i]) {
-            case ' ': markup(NoticeKind::text, "\n"); break;
-            case 'L': markup(NoticeKind::logo, ""); break;
-            case 'D': markup(NoticeKind::text, std::string(54, ' ')); break;
-            case 'E': markup(NoticeKind::text, std::string(49, ' ')); break;
-            default: run += text[i];
-        }
-    }
-    if (!run.empty()) pieces.push_back({NoticeKind::text, std::move(run)});
+    parse_notice(text, pieces);
     return pieces;
 }
 
@@ -106,17 +131,21 @@ void notice(Console& h) {
         no_notices(h);
         return;
     }
-    const std::vector<NoticePiece> pages[2] = {parse_notice(notice_in(1)), parse_notice(notice_in(2))};
+    // The pieces point into the texts, which stay for as long.
+    const std::string texts[2] = {notice_in(1), notice_in(2)};
+    const std::vector<NoticePiece> pages[2] = {parse_notice(texts[0]), parse_notice(texts[1])};
     int page = 0;
+    std::string utf8;  // each piece converted, in one buffer
     for (;;) {
         cls(h);
         for (const NoticePiece& piece : pages[page]) {
+            if (piece.kind != NoticeKind::logo) gbk_to_utf8(piece.bytes, utf8);
             switch (piece.kind) {
                 case NoticeKind::title:
-                    line(h, col::light_blue, gbk_to_utf8(piece.bytes));
+                    line(h, col::light_blue, utf8);
                     colorclear(h);
                     break;
-                case NoticeKind::text: h.write(gbk_to_utf8(piece.bytes)); break;
+                case NoticeKind::text: h.write(utf8); break;
                 case NoticeKind::logo: logo(h); break;
             }
         }

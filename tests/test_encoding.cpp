@@ -7,6 +7,12 @@
 namespace bgz {
 namespace {
 
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(Encoding, Utf8ToGbk) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},
@@ -17,6 +23,7 @@ TEST(Encoding, Utf8ToGbk) {
         {"a😀b", "a?b"},          // a character GBK lacks
         {"a\xFF" "b", "a?b"},     // a malformed byte
         {"a\xE6\x88", "a?"},      // a glyph cut off at the end
+        {repeat("新", 3000), repeat("\xD0\xC2", 3000)},  // longer than any before: the buffer grows
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(utf8_to_gbk(in), out) << in;
 }
@@ -28,8 +35,17 @@ TEST(Encoding, GbkToUtf8) {
         {"\xD0\xC2\xA1\xA4\xB1\xC4", "新·蹦"},
         {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},  // not GBK: U+FFFD
         {"a\xD0", "a\xEF\xBF\xBD"},          // a lead byte cut off at the end
+        {repeat("\xD0\xC2", 3000), repeat("新", 3000)},  // longer than any before: the buffer grows
+        {"\xB1\xC4", "蹦"},                  // and a short one after it
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(gbk_to_utf8(in), out) << in;
+    // Both forms; the second reuses one string, as a caller converting
+    // text after text does.
+    std::string kept;
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(gbk_to_utf8(in), out) << in.substr(0, 20);
+        gbk_to_utf8(in, kept);
+        EXPECT_EQ(kept, out) << in.substr(0, 20);
+    }
 }
 
 TEST(Encoding, RoundTripOfTheGamesTexts) {

@@ -44,46 +44,59 @@ bool ascii(std::string_view s) {
     return ((any | tail) & 0x8080808080808080ull) == 0;
 }
 
-// The largest conversion buffer kept between calls (a frame is far less).
-constexpr size_t max_kept_buffer = 1 << 16;
-
-// Runs one conversion over the whole input into a buffer kept for the next
-// call, which starts with room for per_byte output bytes an input byte; the
-// result is then made in one piece, of its exact size. An input position
-// that cannot be converted becomes replacement; skip_bad says how many
-// bytes it covers.
+// Runs one conversion over the whole input into buf from its start, growing
+// it from per_byte output bytes an input byte, and returns how many bytes it
+// wrote; the rest of buf is room for the next call. An input position that
+// cannot be converted becomes replacement; skip_bad says how many bytes it
+// covers.
 template <class SkipBad>
-std::string convert(const Converter& converter, std::string_view in, size_t per_byte,
-                    std::string_view replacement, SkipBad skip_bad) {
-    if (!converter.ok() || ascii(in)) return std::string(in);
+size_t convert(const Converter& converter, std::string_view in, size_t per_byte, std::string_view replacement,
+               SkipBad skip_bad, std::string& buf) {
+    if (!converter.ok()) {
+        buf.assign(in);
+        return in.size();
+    }
     iconv_t cd = converter.get();
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start, whatever came before
-    static thread_local std::string out;
-    if (out.size() < in.size() * per_byte) out.resize(in.size() * per_byte);
+    if (buf.size() < in.size() * per_byte) buf.resize(in.size() * per_byte);
     size_t pos = 0, used = 0;
     while (pos < in.size()) {
         char* src = const_cast<char*>(in.data() + pos);
         size_t src_left = in.size() - pos;
-        char* dst = out.data() + used;
-        size_t dst_left = out.size() - used;
+        char* dst = buf.data() + used;
+        size_t dst_left = buf.size() - used;
         size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
         int err = errno;
-        used = out.size() - dst_left;
+        used = buf.size() - dst_left;
         pos = in.size() - src_left;
         if (r != static_cast<size_t>(-1)) continue;
         if (err == E2BIG) {
-            out.resize(out.size() * 2);
+            buf.resize(buf.size() * 2);
             continue;
         }
         // EILSEQ or EINVAL (incomplete at the end): replace and move on.
-        if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
-        out.replace(used, replacement.size(), replacement);
+        if (buf.size() - used < replacement.size()) buf.resize(buf.size() * 2 + replacement.size());
+        buf.replace(used, replacement.size(), replacement);
         used += replacement.size();
         pos += skip_bad(in.substr(pos));
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
     }
-    std::string result = out.substr(0, used);
-    if (out.size() > max_kept_buffer) std::string().swap(out);  // a rare long text keeps nothing
+    return used;
+}
+
+// The largest conversion buffer kept between calls (a frame is far less).
+constexpr size_t max_kept_buffer = 1 << 16;
+
+// A conversion through a buffer kept for the next call (run converts into it
+// and says how many bytes it wrote); the result is then made in one piece, of
+// its exact size. ASCII needs none, being the same in both encodings.
+template <class Run>
+std::string converted(std::string_view in, Run run) {
+    if (ascii(in)) return std::string(in);
+    static thread_local std::string buf;
+    const size_t used = run(buf);
+    std::string result(buf, 0, used);
+    if (buf.size() > max_kept_buffer) std::string().swap(buf);  // a rare long text keeps nothing
     return result;
 }
 
@@ -100,31 +113,45 @@ bool valid_utf8(std::string_view s, size_t len) {
     return true;
 }
 
+// How many bytes of UTF-8 one '?' stands for: a character GBK lacks is
+// skipped whole, and so is a sequence cut off by the end of the text; a
+// malformed byte alone.
+size_t skip_bad_utf8(std::string_view rest) {
+    size_t len = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(rest[0])));
+    if (valid_utf8(rest, len)) return len;
+    if (len > rest.size() && len > 1) {
+        bool prefix = true;
+        for (size_t i = 1; i < rest.size(); ++i)
+            if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) prefix = false;
+        if (prefix) return rest.size();
+    }
+    return 1;
+}
+
+// At most three UTF-8 bytes for each GBK byte (the euro sign, U+FFFD). A
+// bad byte is one U+FFFD; the next byte is read afresh.
+size_t from_gbk(std::string_view gbk, std::string& buf) {
+    static thread_local const Converter converter("UTF-8", "GBK");
+    return convert(converter, gbk, 3, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; }, buf);
+}
+
 }  // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
     static thread_local const Converter to_gbk("GBK", "UTF-8");
     // A GBK character is never longer than its UTF-8 form.
-    return convert(to_gbk, utf8, 1, "?", [](std::string_view rest) -> size_t {
-        size_t len = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(rest[0])));
-        // A character GBK lacks is skipped whole, and so is a sequence cut
-        // off by the end of the text; a malformed byte alone.
-        if (valid_utf8(rest, len)) return len;
-        if (len > rest.size() && len > 1) {
-            bool prefix = true;
-            for (size_t i = 1; i < rest.size(); ++i)
-                if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) prefix = false;
-            if (prefix) return rest.size();
-        }
-        return 1;
-    });
+    return converted(utf8, [&](std::string& buf) { return convert(to_gbk, utf8, 1, "?", skip_bad_utf8, buf); });
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
-    static thread_local const Converter from_gbk("UTF-8", "GBK");
-    // At most three UTF-8 bytes for each GBK byte (the euro sign, U+FFFD).
-    // A bad byte is one U+FFFD; the next byte is read afresh.
-    return convert(from_gbk, gbk, 3, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; });
+    return converted(gbk, [&](std::string& buf) { return from_gbk(gbk, buf); });
+}
+
+void gbk_to_utf8(std::string_view gbk, std::string& utf8) {
+    if (ascii(gbk))
+        utf8.assign(gbk);
+    else
+        utf8.resize(from_gbk(gbk, utf8));
 }
 
 }  // namespace bgz

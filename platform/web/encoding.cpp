@@ -47,6 +47,8 @@ std::string gbk_to_utf8(std::string_view gbk) {
     return out;
 }
 
+void gbk_to_utf8(std::string_view gbk, std::string& utf8) { utf8 = gbk_to_utf8(gbk); }
+
 std::string utf8_to_gbk(std::string_view utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {

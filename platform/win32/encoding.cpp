@@ -128,4 +128,6 @@ std::string gbk_to_utf8(std::string_view gbk) {
     return win32::narrow(out);
 }
 
+void gbk_to_utf8(std::string_view gbk, std::string& utf8) { utf8 = gbk_to_utf8(gbk); }
+
 }  // namespace bgz
