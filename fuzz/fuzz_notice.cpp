@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (p.kind == NoticeKind::logo && !p.bytes.empty()) std::abort();
         if (p.kind == NoticeKind::text) {
             // memchr, not a loop of our own: the check should not cost more
-            // than the parse it checks (every comparison here is traced).
+            // than the parse it checks.
             for (int markup : {'L', 'D', 'E'})
                 if (std::memchr(p.bytes.data(), markup, p.bytes.size())) std::abort();
             gbk_to_utf8(p.bytes, utf8);  // every piece converts without fault
