@@ -69,6 +69,42 @@ TEST(Terminal, ControlStringsAreNoKeysAtThePromptNorOnTheMenu) {
     EXPECT_TRUE(g.wait_exit().has_value());
 }
 
+TEST(Terminal, ControlStringsInPiecesWithPausesAreNoKeysHoweverLong) {
+    // Input pacing, not a measurement: each pause is well past the console's
+    // wait for the rest of an escape sequence (50 ms), after which a partial
+    // one is given up.
+    const int pause_ms = 200;
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    ASSERT_TRUE(g.read_until(new_code_label)) << g.output();
+    g.read_until("\x1b[K", g.output().find(new_code_label));
+    std::string code = g.after(new_code_label, 5);
+    // A title over two lines of the code's input, the second after a pause.
+    g.send("\x1b]0;12\n");
+    g.read_for(pause_ms);
+    g.send("34\x07" + code + "\r");
+    ASSERT_TRUE(g.read_until(network_question)) << g.output();
+    size_t mark = g.output().size();
+    g.send("0\r");
+    ASSERT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
+    // At the menu: a title longer than any read, its body full of the menu's
+    // keys (0 saves, 2 opens chapter 2), in pieces with pauses, its ST cut
+    // in two; then Ctrl+E, which opens the console settings.
+    mark = g.output().size();
+    const std::string body = "0;" + std::string(3000, '0') + std::string(3000, '2');
+    for (const std::string& piece : {std::string("\x1b]"), body.substr(0, 2500), body.substr(2500), std::string("\x1b"),
+                                     std::string("\\")}) {
+        g.send(piece);
+        g.read_for(pause_ms);
+    }
+    g.send("\x05");
+    EXPECT_TRUE(g.read_until("控制台(第1页)", mark)) << g.since(mark);
+    EXPECT_EQ(g.since(mark).find("修改已生效"), std::string::npos);
+    EXPECT_EQ(g.read_file("userdata.txt"), "<missing>");
+    g.send("\x03");
+    EXPECT_TRUE(g.wait_exit().has_value());
+}
+
 TEST(Terminal, SignalsThatEndTheGameGiveTheTerminalBack) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         Game g(utf8(Replies::kitty));
