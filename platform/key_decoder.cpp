@@ -175,7 +175,7 @@ Decoded decode_csi(std::string_view bytes, bool final) {
 // answer) and which is no key: its body is dropped with it.
 bool opens_control_string(unsigned char b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
 
-Decoded in_state(size_t length, InputState state, InputEvent e = {}) { return Decoded{length, e, state}; }
+Decoded in_state(size_t length, InputState state) { return Decoded{length, {}, state}; }
 
 // The body of a control string from bytes[from] on. It runs to BEL or ST
 // (ESC \); an ESC with anything else cuts it off and starts the next

@@ -619,13 +619,8 @@ void PosixConsole::enter_line_mode() {
     }
     // Keys typed before the switch are no part of the line; a partial
     // sequence stays, to be completed by the bytes that follow.
-    size_t pos = 0;
-    while (pos < in_.size()) {
-        Decoded d = decoder_.decode(std::string_view(in_).substr(pos), false);
-        if (d.length == 0) break;
-        pos += d.length;
-    }
-    in_.erase(0, pos);
+    std::string typed_before;
+    in_.erase(0, decoder_.take_text(in_, false, typed_before));
     partial_since_ = -1;
     line_mode_ = true;
     send(writer_.present_for_input());
