@@ -223,7 +223,7 @@ std::vector<std::string> control_strings() {
 TEST(KeyDecoder, AControlStringSplitAnywhereAndPausedAnywhereTypesNoKey) {
     const std::string keys = "w\x1b[50u";  // W, then 2 as a kitty key
     for (const std::string& s : control_strings()) {
-        // Every cut near the ends, and through the long bodies.
+        // Every cut near the ends, and every 97th through the long bodies.
         for (size_t cut = 0; cut <= s.size(); cut += (cut < 16 || cut + 16 > s.size()) ? 1 : 97) {
             for (bool pause : {false, true}) {
                 // A lone ESC and then a pause is the Escape key: what follows
