@@ -4,7 +4,7 @@
 # packs the .zip, then plays the unpacked bgz.exe under Wine in a
 # pseudo-terminal (the main menu's screens and level 1: .ci/wine_play.py)
 # and, with standard input a pipe, a malformed save code, which must end
-# with status 1.
+# with status 1, and control strings, which must be neither text nor keys.
 # Exits non-zero on any failure. Headless: no display.
 set -euo pipefail
 
@@ -115,6 +115,16 @@ printf '%s\n' "$shown"
 for text in "请输入读档码(./file/userdata.txt)" "读入存档码错误,代码:0x01"; do
   grep -qF "$text" <<<"$shown" || fail "missing from the output: $text"
 done
+
+step "smoke run: control strings in piped input are neither text nor keys"
+# A title over two lines before the code, and one at the main menu whose 0
+# would save; the 0 after it saves once.
+status=0
+(cd "$work" && printf '\033]0;12\n34\007#0000\n0\n\033]0;0\0070' | timeout 120 "$wine" "$game/bgz.exe" >out3.gbk 2>>err.txt) ||
+  status=$?
+[ "$status" -eq 0 ] || fail "bgz.exe exited with status $status on piped control strings, not 0"
+saved=$(iconv -f GBK -t UTF-8 "$work/out3.gbk" | grep -c "修改已生效" || true)
+[ "$saved" -eq 1 ] || fail "piped control strings: saved $saved times, not once"
 
 step "smoke run: standard input ends at the prompt"
 status=0

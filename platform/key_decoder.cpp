@@ -12,9 +12,6 @@ namespace {
 
 // A sequence longer than this without its final byte is noise.
 constexpr size_t max_sequence = 64;
-// A control string longer than this without its end is dropped up to here
-// (its first bytes alone decide, however the bytes were split into reads).
-constexpr size_t max_control_string = 4096;
 
 // Kitty key codes of the Ctrl keys and the other modifier and lock keys.
 constexpr int kitty_left_ctrl = 57442;
@@ -178,33 +175,53 @@ Decoded decode_csi(std::string_view bytes, bool final) {
 // answer) and which is no key: its body is dropped with it.
 bool opens_control_string(unsigned char b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
 
-// A control string runs to BEL or ST (ESC \); an ESC with anything else
-// cuts it off and starts the next sequence.
-Decoded decode_control_string(std::string_view bytes, bool final) {
-    size_t end = std::min(bytes.size(), max_control_string);
-    for (size_t i = 2; i < end; ++i) {
+Decoded in_state(size_t length, InputState state) { return Decoded{length, {}, state}; }
+
+// The body of a control string from bytes[from] on. It runs to BEL or ST
+// (ESC \); an ESC with anything else cuts it off and starts the next
+// sequence, and so does Ctrl+C, which ends the game however the string
+// came. What has come of it so far is dropped at once, so that no length
+// or pause lets its body be read as keys.
+Decoded skip_control_string(std::string_view bytes, bool final, size_t from) {
+    // Ends the string before bytes[i], which is decoded as it is.
+    auto cut_at = [&](size_t i) { return i > 0 ? in_state(i, InputState::ground) : decode_input(bytes, final); };
+    for (size_t i = from; i < bytes.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x07) return done(i + 1);
+        if (b == 0x07) return in_state(i + 1, InputState::ground);
+        if (b == 0x03) return cut_at(i);
         if (b != 0x1B) continue;
-        if (i + 1 == bytes.size()) return final ? done(i + 1) : done(0);
-        return done(bytes[i + 1] == '\\' ? i + 2 : i);
+        if (i + 1 < bytes.size()) return bytes[i + 1] == '\\' ? in_state(i + 2, InputState::ground) : cut_at(i);
+        // An ESC last: the start of ST, or of what cuts the string off.
+        if (i > 0) return in_state(i, InputState::control_string);
+        return final ? in_state(1, InputState::control_string_escape) : in_state(0, InputState::control_string);
     }
-    if (bytes.size() >= max_control_string) return done(max_control_string);
-    if (!final) return done(0);
-    // Nothing more is coming: a lone ESC X is Alt with the key; a string
-    // cut off after its opening goes whole.
-    return bytes.size() == 2 ? done(2, key(0)) : done(bytes.size());
+    return in_state(bytes.size(), InputState::control_string);
+}
+
+// A byte that is not ESC, or the UTF-8 character it starts.
+Decoded decode_text(std::string_view bytes, bool final) {
+    unsigned char b = static_cast<unsigned char>(bytes[0]);
+    if (b < 0x80) return done(1, byte_key(b));
+    size_t n = static_cast<size_t>(utf8_sequence_length(b));
+    if (n == 1) return done(1, key(0));
+    size_t have = std::min(n, bytes.size());
+    for (size_t k = 1; k < have; ++k)
+        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return done(1, key(0));
+    if (have < n) return final ? done(have, key(0)) : done(0);
+    return done(n, key(0));  // a typed character the game has no code for
 }
 
 }  // namespace
 
-Decoded decode_input(std::string_view bytes, bool final) {
+Decoded decode_input(std::string_view bytes, bool final, InputState state) {
+    if (state == InputState::control_string) return skip_control_string(bytes, final, 0);
+    if (state == InputState::control_string_escape && bytes[0] == '\\') return in_state(1, InputState::ground);
     unsigned char b = static_cast<unsigned char>(bytes[0]);
     if (b == 0x1B) {
         if (bytes.size() == 1) return final ? done(1, key(vk_escape)) : done(0);
         unsigned char n = static_cast<unsigned char>(bytes[1]);
         if (n == '[') return decode_csi(bytes, final);
-        if (opens_control_string(n)) return decode_control_string(bytes, final);
+        if (opens_control_string(n)) return skip_control_string(bytes, final, 2);
         if (n == 'O') {
             if (bytes.size() == 2) return final ? done(2) : done(0);
             unsigned char f = static_cast<unsigned char>(bytes[2]);
@@ -214,14 +231,20 @@ Decoded decode_input(std::string_view bytes, bool final) {
         if (n >= 0x20 && n <= 0x7E) return done(2, key(0));  // Alt with a key
         return done(1, key(vk_escape));
     }
-    if (b < 0x80) return done(1, byte_key(b));
-    size_t n = static_cast<size_t>(utf8_sequence_length(b));
-    if (n == 1) return done(1, key(0));
-    size_t have = std::min(n, bytes.size());
-    for (size_t k = 1; k < have; ++k)
-        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return done(1, key(0));
-    if (have < n) return final ? done(have, key(0)) : done(0);
-    return done(n, key(0));  // a typed character the game has no code for
+    Decoded d = decode_text(bytes, final);
+    d.text = d.length > 0;
+    return d;
+}
+
+size_t InputDecoder::take_text(std::string_view bytes, bool final, std::string& text) {
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        Decoded d = decode(bytes.substr(pos), final);
+        if (d.length == 0) break;
+        if (d.text) text.append(bytes.substr(pos, d.length));
+        pos += d.length;
+    }
+    return pos;
 }
 
 }  // namespace bgz

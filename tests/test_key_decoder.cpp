@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,55 +121,156 @@ TEST(KeyDecoder, EndlessSequenceIsDroppedAtItsCapInsteadOfWaitedFor) {
 }
 
 TEST(KeyDecoder, ControlStringsAreDroppedWhole) {
+    using S = InputState;
     const std::string long_body(5000, '2');
     struct StringCase {
         std::string bytes;
         bool final;
+        S from;
         size_t length;  // 0: needs more bytes
-        bool key;       // the bytes taken count as a key press
+        S state;        // after them
     } cases[] = {
         // Whole, ended by BEL or ST: OSC, DCS, APC, PM, SOS.
-        {"\x1b]0;title\x07" "0", false, 10, false},
-        {"\x1b]0;title\x1b\\" "0", false, 11, false},
-        {"\x1bP1$r0m\x1b\\", false, 9, false},
-        {"\x1b_Gf=24;OK\x1b\\" "2", false, 12, false},
-        {"\x1b^private 0\x07", false, 12, false},
-        {"\x1bXstring 1\x1b\\", false, 12, false},
-        {"\x1b]\x07", false, 3, false},
-        // Cut in the middle: more bytes are awaited, or the rest goes.
-        {"\x1b]0;tit", false, 0, false},
-        {"\x1b]0;tit", true, 7, false},
-        {"\x1b_Gf=24\x1b", false, 0, false},  // ESC may be the start of ST
-        {"\x1b_Gf=24\x1b", true, 8, false},
-        {"\x1b]", false, 0, false},
-        {"\x1b]", true, 2, true},  // Alt with ]
-        {"\x1bP", true, 2, true},
-        // Cut off by the next sequence, which stays.
-        {"\x1b]0;ti\x1b[99;5u", false, 6, false},
-        // Over-long: dropped up to the cap without waiting for its end.
-        {"\x1b]" + long_body, false, 4096, false},
-        {"\x1b]" + long_body, true, 4096, false},
+        {"\x1b]0;title\x07" "0", false, S::ground, 10, S::ground},
+        {"\x1b]0;title\x1b\\" "0", false, S::ground, 11, S::ground},
+        {"\x1bP1$r0m\x1b\\", false, S::ground, 9, S::ground},
+        {"\x1b_Gf=24;OK\x1b\\" "2", false, S::ground, 12, S::ground},
+        {"\x1b^private 0\x07", false, S::ground, 12, S::ground},
+        {"\x1bXstring 1\x1b\\", false, S::ground, 12, S::ground},
+        {"\x1b]\x07", false, S::ground, 3, S::ground},
+        // Cut in the middle: what came is dropped and the string stays open,
+        // whether or not more bytes are coming soon.
+        {"\x1b]0;tit", false, S::ground, 7, S::control_string},
+        {"\x1b]0;tit", true, S::ground, 7, S::control_string},
+        {"\x1b]", false, S::ground, 2, S::control_string},
+        {"\x1bP", true, S::ground, 2, S::control_string},
+        {"\x1b" "_Gf=24\x1b", false, S::ground, 7, S::control_string},  // the ESC waits: ST or not
+        {"\x1b", false, S::control_string, 0, S::control_string},
+        {"\x1b", true, S::control_string, 1, S::control_string_escape},
+        {"\\1", false, S::control_string_escape, 1, S::ground},
+        // Its rest, however long, up to its end.
+        {long_body, false, S::control_string, 5000, S::control_string},
+        {"\x1b]" + long_body, true, S::ground, 5002, S::control_string},
+        {"le\x07" "0", false, S::control_string, 3, S::ground},
+        {"le\x1b\\" "0", false, S::control_string, 4, S::ground},
+        // Cut off by the next sequence or by Ctrl+C, which stay.
+        {"\x1b]0;ti\x1b[99;5u", false, S::ground, 6, S::ground},
+        {"ti\x03", false, S::control_string, 2, S::ground},
     };
     for (const StringCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 40)) + (c.final ? " final" : ""));
-        Decoded d = decode_input(c.bytes, c.final);
+        Decoded d = decode_input(c.bytes, c.final, c.from);
         ASSERT_EQ(d.length, c.length);
-        EXPECT_EQ(d.event.type, c.key ? T::key : T::none);
-        EXPECT_EQ(d.event.vk, 0);
+        if (c.length == 0) continue;
+        EXPECT_EQ(d.state, c.state);
+        EXPECT_EQ(d.event.type, T::none);
+        EXPECT_FALSE(d.text);
     }
 }
 
-TEST(KeyDecoder, NoKeyOfAControlStringReachesTheGame) {
-    // The bytes that used to save the game (its 0) and open level 8 (its 2).
-    for (std::string in : {std::string("\x1b]0;title\x07"), std::string("\x1b_Gf=24;s=10,v=20;AAAA\x1b\\")}) {
-        std::vector<int> vks;
-        for (size_t pos = 0; pos < in.size();) {
-            Decoded d = decode_input(std::string_view(in).substr(pos), true);
-            ASSERT_GT(d.length, 0u);
+TEST(KeyDecoder, WhatEndsOrCutsAControlStringIsDecodedAsItself) {
+    struct EndCase {
+        std::string bytes;
+        InputState from;
+        int vk;
+        bool quit;
+    } cases[] = {
+        {"\x1b[119u", InputState::control_string, 'W', false},  // a kitty key cuts it off
+        {"\x03", InputState::control_string, 'C', true},        // Ctrl+C still ends the game
+        {"w", InputState::control_string_escape, 'W', false},   // the ESC before was no ST
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        Decoded d = decode_input(c.bytes, true, c.from);
+        EXPECT_EQ(d.state, InputState::ground);
+        EXPECT_EQ(d.length, c.bytes.size());
+        EXPECT_EQ(d.event.vk, c.vk);
+        EXPECT_EQ(d.event.quit, c.quit);
+    }
+}
+
+// A stream as the console reads it: pieces decoded as they come, each
+// piece followed by a pause (none are coming: final) or not. Gives the keys.
+struct Stream {
+    InputDecoder decoder;
+    std::string held;  // bytes not decoded yet
+    size_t most_held = 0;
+    std::vector<int> keys;
+
+    void feed(std::string_view piece, bool pause) {
+        held += piece;
+        size_t pos = 0;
+        while (pos < held.size()) {
+            Decoded d = decoder.decode(std::string_view(held).substr(pos), pause);
+            if (d.length == 0) break;
             pos += d.length;
-            if (d.event.type == T::key) vks.push_back(d.event.vk);
+            if (d.event.type == T::key) keys.push_back(d.event.vk);
         }
-        EXPECT_TRUE(vks.empty()) << ::testing::PrintToString(in);
+        held.erase(0, pos);
+        most_held = std::max(most_held, held.size());
+    }
+};
+
+// The control strings a terminal may send, with digits in their bodies,
+// each followed by keys that must still arrive.
+std::vector<std::string> control_strings() {
+    const std::string body = "0;2" + std::string(6000, '1') + "8";  // longer than any read
+    return {"\x1b]" + body + "\x07", "\x1b]" + body + "\x1b\\", "\x1bP1$r" + body + "\x1b\\",
+            "\x1b_Gf=24;" + body + "\x1b\\", "\x1b^" + body + "\x07", "\x1bX" + body + "\x1b\\",
+            "\x1b]0;t\x07", "\x1b_\x1b\\"};
+}
+
+TEST(KeyDecoder, AControlStringSplitAnywhereAndPausedAnywhereTypesNoKey) {
+    const std::string keys = "w\x1b[50u";  // W, then 2 as a kitty key
+    for (const std::string& s : control_strings()) {
+        // Every cut near the ends, and every 97th through the long bodies.
+        for (size_t cut = 0; cut <= s.size(); cut += (cut < 16 || cut + 16 > s.size()) ? 1 : 97) {
+            for (bool pause : {false, true}) {
+                // A lone ESC and then a pause is the Escape key: what follows
+                // it is typed.
+                if (pause && cut == 1) continue;
+                SCOPED_TRACE(::testing::PrintToString(s.substr(0, 8)) + " cut at " + std::to_string(cut) +
+                             (pause ? " with a pause" : ""));
+                Stream st;
+                st.feed(std::string_view(s).substr(0, cut), pause);
+                st.feed(std::string_view(s).substr(cut), pause);
+                st.feed(keys, true);
+                EXPECT_EQ(st.keys, (std::vector<int>{'W', '2'}));
+                EXPECT_LE(st.most_held, 1u);  // nothing of the string is kept
+            }
+        }
+    }
+}
+
+TEST(KeyDecoder, AControlStringInReadsOfEverySizeTypesNoKey) {
+    for (const std::string& s : control_strings()) {
+        for (size_t chunk : {1, 2, 3, 7, 512, 4096}) {
+            for (bool pause : {false, true}) {
+                if (pause && chunk == 1) continue;  // the ESC alone: the Escape key
+                SCOPED_TRACE(::testing::PrintToString(s.substr(0, 8)) + " in reads of " + std::to_string(chunk));
+                Stream st;
+                for (size_t pos = 0; pos < s.size(); pos += chunk) st.feed(std::string_view(s).substr(pos, chunk), pause);
+                st.feed("7", true);
+                EXPECT_EQ(st.keys, (std::vector<int>{'7'}));
+            }
+        }
+    }
+}
+
+TEST(KeyDecoder, TypedTextKeepsWhatWasTypedAndNothingOfAControlString) {
+    const std::string typed = "12\xe6\x88\x91";  // digits and a character in UTF-8
+    for (const std::string& s : control_strings()) {
+        const std::string in = "a" + s + typed + "\x1b[Ab\n";
+        for (size_t cut = 0; cut <= in.size(); cut += (cut < 24 || cut + 24 > in.size()) ? 1 : 1499) {
+            SCOPED_TRACE(::testing::PrintToString(s.substr(0, 8)) + " cut at " + std::to_string(cut));
+            InputDecoder dec;
+            std::string text, held = in.substr(0, cut);
+            held.erase(0, dec.take_text(held, false, text));
+            held += in.substr(cut);
+            held.erase(0, dec.take_text(held, true, text));
+            EXPECT_EQ(text, "a" + typed + "b\n");
+            EXPECT_TRUE(held.empty());
+        }
     }
 }
 

@@ -330,9 +330,10 @@ private:
     bool started_ = false;
     bool kitty_ = false;
     bool line_mode_ = false;
-    std::string in_;              // raw key bytes not decoded yet
+    std::string in_;              // raw input bytes not decoded yet
+    InputDecoder decoder_;        // where in_ stands: a control string stays open across reads and modes
     long long partial_since_ = -1;  // when a partial sequence in in_ arrived
-    std::string line_bytes_;      // line input past the last line taken
+    std::string line_bytes_;      // typed text past the last line taken
 };
 
 bool PosixConsole::start(std::string& error) {
@@ -407,7 +408,7 @@ bool PosixConsole::detect_kitty() {
         std::vector<InputEvent> events;
         size_t pos = 0;
         while (pos < in_.size()) {
-            Decoded d = decode_input(std::string_view(in_).substr(pos), false);
+            Decoded d = decoder_.decode(std::string_view(in_).substr(pos), false);
             if (d.length == 0) break;
             pos += d.length;
             if (d.event.type == InputEvent::Type::kitty_flags) flags_seen = true;
@@ -486,7 +487,7 @@ void PosixConsole::take(std::vector<InputEvent>& events, bool final) {
     while (pos < in_.size()) {
         std::string_view rest = std::string_view(in_).substr(pos);
         bool late = partial_since_ >= 0 && now - partial_since_ >= escape_timeout_ms;
-        Decoded d = decode_input(rest, final || late);
+        Decoded d = decoder_.decode(rest, final || late);
         if (d.length == 0) {
             if (partial_since_ < 0) partial_since_ = now;
             break;
@@ -616,7 +617,10 @@ void PosixConsole::enter_line_mode() {
         g_line_mode = 1;
         tcsetattr(g_in, TCSANOW, &g_line);
     }
-    in_.clear();
+    // Keys typed before the switch are no part of the line; a partial
+    // sequence stays, to be completed by the bytes that follow.
+    std::string typed_before;
+    in_.erase(0, decoder_.take_text(in_, false, typed_before));
     partial_since_ = -1;
     line_mode_ = true;
     send(writer_.present_for_input());
@@ -661,26 +665,20 @@ bool PosixConsole::next_line(std::string& line) {
         char buf[512];
         ssize_t n = ::read(g_in, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) {
+        bool end = n <= 0;
+        if (!end) in_.append(buf, static_cast<size_t>(n));
+        // Escape sequences (a key code sent just before the switch) and
+        // control strings (a terminal's reply, however long and however
+        // it was split) are not part of what the player typed.
+        in_.erase(0, decoder_.take_text(in_, end, line_bytes_));
+        if (end) {
             // End of input: a last line without its line break still counts.
             if (line_bytes_.empty()) return false;
             raw.swap(line_bytes_);
             break;
         }
-        line_bytes_.append(buf, static_cast<size_t>(n));
     }
-    // Escape sequences that slipped into the line (a key code sent just
-    // before the switch) are not part of what the player typed.
-    std::string clean;
-    for (size_t i = 0; i < raw.size();) {
-        if (raw[i] == '\x1b') {
-            Decoded d = decode_input(std::string_view(raw).substr(i), true);
-            i += d.length;
-        } else {
-            clean += raw[i++];
-        }
-    }
-    line = writer_.encoding() == TerminalEncoding::gbk ? gbk_to_utf8(clean) : clean;
+    line = writer_.encoding() == TerminalEncoding::gbk ? gbk_to_utf8(raw) : raw;
     writer_.note_echo(line);
     return true;
 }

@@ -243,11 +243,18 @@ public:
         last_read_was_key_ = true;
         held_.begin_wait(tick_ms());
         if (!in_console_) {
-            char ch;
-            if (!next_byte(ch)) end_of_input();
-            // One byte is one key, as a terminal without releases sends it.
-            held_.feed({decode_input(std::string_view(&ch, 1), true).event}, tick_ms());
-            return;
+            // Piped bytes mean what a terminal's would (one byte one key,
+            // without releases): what one read brought is all there is of
+            // a sequence, and a control string is no key, however it came.
+            for (;;) {
+                if (byte_pos_ >= bytes_.size() && !read_bytes()) end_of_input();
+                Decoded d = decoder_.decode(std::string_view(bytes_).substr(byte_pos_), true);
+                byte_pos_ += d.length;
+                if (HeldKeys::ends_wait(d.event)) {
+                    held_.feed({d.event}, tick_ms());
+                    return;
+                }
+            }
         }
         while (!take_records(INFINITE)) {
         }
@@ -462,30 +469,34 @@ private:
         return true;
     }
 
-    bool next_byte(char& ch) {
-        if (byte_pos_ >= bytes_.size()) {
-            if (stdin_ended_) return false;
-            char buf[4096];
-            DWORD n = 0;
-            if (!in_ || in_ == INVALID_HANDLE_VALUE || !ReadFile(in_, buf, sizeof buf, &n, nullptr) || n == 0) {
-                stdin_ended_ = true;
-                return false;
-            }
-            bytes_.assign(buf, n);
-            byte_pos_ = 0;
+    // Reads the next piece of standard input into bytes_; false at its end.
+    bool read_bytes() {
+        if (stdin_ended_) return false;
+        char buf[4096];
+        DWORD n = 0;
+        if (!in_ || in_ == INVALID_HANDLE_VALUE || !ReadFile(in_, buf, sizeof buf, &n, nullptr) || n == 0) {
+            stdin_ended_ = true;
+            return false;
         }
-        ch = bytes_[byte_pos_++];
+        bytes_.assign(buf, n);
+        byte_pos_ = 0;
         return true;
     }
 
+    // A line of piped bytes; escape sequences and control strings in it are
+    // no typed text. Only the line is taken: the bytes after it may be keys.
     bool read_byte_line(std::string& line) {
         std::string raw;
-        char ch;
         bool any = false;
-        while (next_byte(ch)) {
+        for (;;) {
+            if (byte_pos_ >= bytes_.size() && !read_bytes()) break;
             any = true;
-            if (ch == '\n') break;
-            raw += ch;
+            std::string_view rest = std::string_view(bytes_).substr(byte_pos_);
+            Decoded d = decoder_.decode(rest, true);
+            byte_pos_ += d.length;
+            if (!d.text) continue;
+            if (rest[0] == '\n') break;
+            raw.append(rest.substr(0, d.length));
         }
         if (!any) return false;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -515,8 +526,9 @@ private:
     LineInput line_input_;
     bool last_read_was_key_ = false;
     std::wstring wide_rest_;
-    std::string bytes_;
+    std::string bytes_;  // piped input: the last piece read
     size_t byte_pos_ = 0;
+    InputDecoder decoder_;  // where the piped bytes stand
     bool stdin_ended_ = false;
 };
 

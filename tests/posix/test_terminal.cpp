@@ -44,29 +44,48 @@ TEST(Terminal, NewGameSavesWithKeyZeroAndCtrlCGivesTheTerminalBack) {
     expect_restored(g);
 }
 
-TEST(Terminal, ControlStringsAreNoKeysAtThePromptNorOnTheMenu) {
+// Control strings typed into the code's line (the code follows them: their
+// body would make a bad code) and at the main menu (a 0 in them would save,
+// a 2 open chapter 2), then Ctrl+E: only the console settings open. Each
+// piece is followed by a pause of pause_ms (0: none), which is input
+// pacing, not a measurement: past the console's wait for the rest of an
+// escape sequence (50 ms), a partial one is given up.
+void expect_no_keys_in(const std::vector<std::string>& line, const std::vector<std::string>& menu, int pause_ms) {
     Game g(utf8());
     ASSERT_TRUE(g.started());
     ASSERT_TRUE(g.read_until(new_code_label)) << g.output();
     g.read_until("\x1b[K", g.output().find(new_code_label));
     std::string code = g.after(new_code_label, 5);
-    // A colour reply typed into the code's line: its body would be a bad code.
-    g.send("\x1b]11;rgb:0000/0000/0000\x07" + code + "\r");
+    auto send = [&](const std::string& piece) {
+        g.send(piece);
+        if (pause_ms > 0) g.read_for(pause_ms);
+    };
+    for (const std::string& piece : line) send(piece);
+    g.send(code + "\r");
     ASSERT_TRUE(g.read_until(network_question)) << g.output();
     size_t mark = g.output().size();
     g.send("0\r");
     ASSERT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
-    // A title (its 0 would save) and a graphics reply (its 2 would open
-    // chapter 2), then Ctrl+E: only the console settings open.
     mark = g.output().size();
-    g.send("\x1b]0;title\x07");
-    g.send("\x1b_Gi=2;OK\x1b\\");
+    for (const std::string& piece : menu) send(piece);
     g.send("\x05");
     EXPECT_TRUE(g.read_until("控制台(第1页)", mark)) << g.since(mark);
     EXPECT_EQ(g.since(mark).find("修改已生效"), std::string::npos);
     EXPECT_EQ(g.read_file("userdata.txt"), "<missing>");
     g.send("\x03");
     EXPECT_TRUE(g.wait_exit().has_value());
+}
+
+TEST(Terminal, ControlStringsAreNoKeysAtThePromptNorOnTheMenu) {
+    // A colour reply; a title and a graphics reply.
+    expect_no_keys_in({"\x1b]11;rgb:0000/0000/0000\x07"}, {"\x1b]0;title\x07", "\x1b_Gi=2;OK\x1b\\"}, 0);
+}
+
+TEST(Terminal, ControlStringsInPiecesWithPausesAreNoKeysHoweverLong) {
+    // A title over two lines of the code's input; at the menu a title longer
+    // than any read, in pieces, its ST cut in two.
+    const std::string body = "0;" + std::string(3000, '0') + std::string(3000, '2');
+    expect_no_keys_in({"\x1b]0;12\n", "34\x07"}, {"\x1b]", body.substr(0, 2500), body.substr(2500), "\x1b", "\\"}, 200);
 }
 
 TEST(Terminal, SignalsThatEndTheGameGiveTheTerminalBack) {
