@@ -83,6 +83,8 @@ public:
     size_t take_text(std::string_view bytes, bool final, std::string& text);
 
     InputState state() const { return state_; }
+    // Back to the start of an event: an open control string is given up.
+    void reset() { state_ = InputState::ground; }
 
 private:
     InputState state_ = InputState::ground;

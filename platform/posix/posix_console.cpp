@@ -71,6 +71,10 @@ struct sigaction g_old_actions[signal_count];
 // Waits in the game's own time units.
 constexpr int kitty_detect_ms = 300;   // a terminal that answers neither query
 constexpr int escape_timeout_ms = 50;  // a lone ESC is the Escape key after this
+// A control string whose bytes stopped this long ago was no terminal's reply
+// (those come in one go) but a chord that opens one, such as Alt+] in a
+// terminal without the keyboard protocol: what comes next is keys again.
+constexpr long long control_string_idle_ms = 1000;
 constexpr int release_grace_ms = 300;  // kitty: keys still down before line input
 
 void raw_write(const char* s, size_t n) {
@@ -308,6 +312,8 @@ private:
     // Waits up to timeout_ms (-1: no limit) for input and appends it to
     // in_; false on timeout. The end of the terminal ends the game.
     bool fill(int timeout_ms);
+    // Input bytes arrive: gives up a control string left open too long.
+    void arrived();
     // Decodes the complete events of in_ (and, with final, a partial one).
     void take(std::vector<InputEvent>& events, bool final);
     void drain(std::vector<InputEvent>& events);
@@ -333,6 +339,7 @@ private:
     std::string in_;              // raw input bytes not decoded yet
     InputDecoder decoder_;        // where in_ stands: a control string stays open across reads and modes
     long long partial_since_ = -1;  // when a partial sequence in in_ arrived
+    long long last_arrival_ = -1;   // when input bytes last arrived
     std::string line_bytes_;      // typed text past the last line taken
 };
 
@@ -473,12 +480,19 @@ bool PosixConsole::fill(int timeout_ms) {
         ssize_t n = ::read(g_in, buf, sizeof buf);
         if (n > 0) {
             if (in_.empty()) partial_since_ = -1;
+            arrived();
             in_.append(buf, static_cast<size_t>(n));
             return true;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         quit(n == 0 ? 0 : 1);  // the terminal has gone: end cleanly
     }
+}
+
+void PosixConsole::arrived() {
+    long long now = now_ms();
+    if (decoder_.state() != InputState::ground && now - last_arrival_ >= control_string_idle_ms) decoder_.reset();
+    last_arrival_ = now;
 }
 
 void PosixConsole::take(std::vector<InputEvent>& events, bool final) {
@@ -666,7 +680,10 @@ bool PosixConsole::next_line(std::string& line) {
         ssize_t n = ::read(g_in, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         bool end = n <= 0;
-        if (!end) in_.append(buf, static_cast<size_t>(n));
+        if (!end) {
+            arrived();
+            in_.append(buf, static_cast<size_t>(n));
+        }
         // Escape sequences (a key code sent just before the switch) and
         // control strings (a terminal's reply, however long and however
         // it was split) are not part of what the player typed.

@@ -88,6 +88,23 @@ TEST(Terminal, ControlStringsInPiecesWithPausesAreNoKeysHoweverLong) {
     expect_no_keys_in({"\x1b]0;12\n", "34\x07"}, {"\x1b]", body.substr(0, 2500), body.substr(2500), "\x1b", "\\"}, 200);
 }
 
+TEST(Terminal, AChordThatOpensAControlStringStopsSwallowingKeysAfterAMoment) {
+    // Alt+] in a terminal without the keyboard protocol sends ESC ]: what
+    // follows it at once is dropped as the string's body, but a key pressed
+    // a second later is a key again.
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    log_in(g);
+    size_t mark = g.output().size();
+    g.send("\x1b]0");
+    g.read_for(1200);  // input pacing: the player presses the next key later
+    EXPECT_EQ(g.since(mark).find("修改已生效"), std::string::npos);
+    g.send("\x05");
+    EXPECT_TRUE(g.read_until("控制台(第1页)", mark)) << g.since(mark);
+    g.send("\x03");
+    EXPECT_TRUE(g.wait_exit().has_value());
+}
+
 TEST(Terminal, SignalsThatEndTheGameGiveTheTerminalBack) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         Game g(utf8(Replies::kitty));
