@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.environ["BGZ_SOURCE_DIR"], "tests", "e2e"))
 from terminal import COLOURS, CTRL_C, CTRL_Z  # noqa: E402
-from test_play import STRAIGHT_BACK, TO_THE_DOOR, Play  # noqa: E402
+from test_play import Play  # noqa: E402
 
 LEVEL_HINT = "尝试着使用W,A,S,D控制角色进入大门吧!"
 
@@ -70,12 +70,7 @@ class WindowsBuild(Play):
         g.send("x")
         g.wait_for(LEVEL_HINT)
         self.assertEqual(g.colour_at("墙"), COLOURS["light_green"])
-        self.keys(TO_THE_DOOR)
-        g.wait_for("你没有钥匙打不开门")
-        self.keys(STRAIGHT_BACK)
-        g.wait_for("你生气极了", timeout=10)
-        g.wait_for("恭喜获得:[金币]x10", timeout=30)
-        self.assertEqual(g.file("userdata.txt"), b"Aa000")
+        self.walk_level_one_to_the_coins(timeout=40)
         g.send("x")
         g.wait_for("请选择想要游玩的章节:")
         g.send("1")

@@ -37,6 +37,17 @@ class Play(unittest.TestCase):
         for k in letters:
             self.game.send(k, settle=0.12)
 
+    def walk_level_one_to_the_coins(self, timeout=20):
+        """From level 1's first frame: to the locked door, straight back to
+        the start, and the first pass's coins and save."""
+        g = self.game
+        self.keys(TO_THE_DOOR)
+        g.wait_for("你没有钥匙打不开门")
+        self.keys(STRAIGHT_BACK)
+        g.wait_for("你生气极了", timeout=timeout / 4)
+        g.wait_for("恭喜获得:[金币]x10", timeout=timeout)
+        self.assertEqual(g.file("userdata.txt"), b"Aa000")
+
     def choose_hard_in_the_console(self):
         """From the main menu: the console, hard, and back to the menu."""
         g = self.game
@@ -67,13 +78,8 @@ class Play(unittest.TestCase):
         g.wait_for("尝试着使用W,A,S,D控制角色进入大门吧!")
         self.assertEqual(g.colour_at("墙"), COLOURS["light_green"])
         self.assertEqual(g.colour_at("我"), COLOURS["plain_white"])
-        self.keys(TO_THE_DOOR)
-        g.wait_for("你没有钥匙打不开门")
-        self.keys(STRAIGHT_BACK)
-        g.wait_for("你生气极了", timeout=5)
-        g.wait_for("恭喜获得:[金币]x10", timeout=20)
+        self.walk_level_one_to_the_coins()
         self.assertEqual(g.colour_at("恭喜获得"), COLOURS["dark_yellow"])
-        self.assertEqual(g.file("userdata.txt"), b"Aa000")
         g.send("x")
         g.wait_for("请选择想要游玩的章节:")
         g.send("1")
