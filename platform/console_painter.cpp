@@ -38,6 +38,18 @@ void ConsolePainter::note_echo() {
     shown_valid_ = false;
 }
 
+void ConsolePainter::clear() {
+    frame_.clear();
+    clear_pending_ = true;
+}
+
+void ConsolePainter::present(int colour) {
+    if (pending()) draw(frame_, clear_pending_);
+    frame_.clear();
+    clear_pending_ = false;
+    use_colour(colour);
+}
+
 void ConsolePainter::use_colour(int attr) {
     if (attr != attr_ && calls_.set_attr(attr)) attr_ = attr;
 }

@@ -62,14 +62,21 @@ public:
     // The cursor moved on through text typed at a prompt.
     void note_echo();
 
+    // Output for the next present().
+    void write(int colour, std::string_view utf8) { add_text(frame_, colour, utf8); }
+    // The next frame replaces the one shown: what was written is dropped.
+    void clear();
+    // Something is to be drawn.
+    bool pending() const { return clear_pending_ || !frame_.empty(); }
+    // Draws what was written, then makes colour the console's colour in
+    // force (a prompt's echo is typed in it).
+    void present(int colour);
+
+private:
     // Draws the frame's runs; with clear they replace the frame shown,
     // otherwise they follow it.
     void draw(const std::vector<TextRun>& frame, bool clear);
-    // Makes this the console's colour in force (a prompt's echo is typed
-    // in it).
     void use_colour(int attr);
-
-private:
     // One drawing call of a frame's changes.
     struct Step {
         enum Kind { move, colour, write, erase } kind;
@@ -85,6 +92,8 @@ private:
 
     ConsoleCalls& calls_;
     bool diffing_ = true;
+    std::vector<TextRun> frame_;  // written since the last present
+    bool clear_pending_ = false;
     int attr_ = -1;          // the console's colour in force; -1 unknown
     int dirty_rows_ = 0;     // rows from the top that may hold old text
     int cols_ = 0, rows_ = 0;  // the buffer's size when the frame was drawn

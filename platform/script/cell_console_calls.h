@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console_painter.h"
@@ -81,7 +82,7 @@ public:
     }
     CellPos cursor() const { return cursor_; }
 
-    long calls = 0;
+    long long calls = 0;
 
 private:
     struct Cell {
@@ -100,26 +101,21 @@ private:
     int attr_ = 7;
 };
 
-// Text gathered into runs and drawn by a painter at present(), as the
-// Windows console presents.
-struct PaintedCells {
-    explicit PaintedCells(bool diffing, int cols = 80, int rows = 30) : calls(cols, rows) {
+// A console of the calls' kind presenting as the Windows console does:
+// output gathered by a painter and drawn at present().
+template <class Calls>
+struct Painted {
+    template <class... Args>
+    explicit Painted(bool diffing, Args&&... args) : calls(std::forward<Args>(args)...) {
         painter.set_diffing(diffing);
-        painter.start(rows);
     }
-    void write(std::string_view t) { add_text(frame, colour, t); }
+    void write(std::string_view t) { painter.write(colour, t); }
     void set_colour(int a) { colour = a; }
-    void clear() {
-        frame.clear();
-        clear_pending = true;
-    }
+    void clear() { painter.clear(); }
     // The calls it took.
-    long present() {
-        long before = calls.calls;
-        painter.draw(frame, clear_pending);
-        painter.use_colour(colour);
-        frame.clear();
-        clear_pending = false;
+    long long present() {
+        long long before = calls.calls;
+        painter.present(colour);
         return calls.calls - before;
     }
     void show(const std::string& text, int c = 7) {
@@ -128,11 +124,15 @@ struct PaintedCells {
         write(text);
     }
 
-    CellConsoleCalls calls;
+    Calls calls;
     ConsolePainter painter{calls};
-    std::vector<TextRun> frame;
     int colour = 7;
-    bool clear_pending = false;
+};
+
+struct PaintedCells : Painted<CellConsoleCalls> {
+    explicit PaintedCells(bool diffing, int cols = 80, int rows = 30) : Painted(diffing, cols, rows) {
+        painter.start(rows);
+    }
 };
 
 }  // namespace bgz

@@ -195,7 +195,10 @@ public:
     void write(std::string_view utf8) override {
         if (utf8.empty()) return;
         unseen_.wrote(utf8);
-        add_text(frame_, colour_, utf8);
+        if (out_console_)
+            painter_.write(colour_, utf8);
+        else
+            stream_ += utf8;
     }
 
     void set_colour(int attr) override { colour_ = attr; }
@@ -206,8 +209,7 @@ public:
         if (!out_console_) return;
         // A frame drawn and never presented is shown for a moment first.
         if (unseen_.unseen()) sleep_ms(frame_hold_ms);
-        frame_.clear();
-        clear_pending_ = true;
+        painter_.clear();
     }
 
     void show_cursor(bool visible) override { cursor_wanted_ = visible; }
@@ -341,24 +343,15 @@ private:
     }
 
     void draw() {
-        if (clear_pending_ || !frame_.empty()) {
-            // The cursor would run across the frame as it is drawn.
-            set_cursor_visible(false);
-            painter_.draw(frame_, clear_pending_);
-            frame_.clear();
-            clear_pending_ = false;
-        }
-        // The colour in force goes to the console too: a prompt's echo is
-        // typed in it.
-        painter_.use_colour(colour_);
+        // The cursor would run across the frame as it is drawn.
+        if (painter_.pending()) set_cursor_visible(false);
+        painter_.present(colour_);
         set_cursor_visible(cursor_wanted_);
     }
 
     void write_bytes() {
-        std::string all;
-        for (const TextRun& run : frame_) all += run.text;
-        frame_.clear();
-        if (!all.empty()) write_all(out_, gbk_bytes_ ? utf8_to_gbk(all) : all);
+        if (!stream_.empty()) write_all(out_, gbk_bytes_ ? utf8_to_gbk(stream_) : stream_);
+        stream_.clear();
     }
 
     // One line of standard input for the LineInput, without its line end.
@@ -438,10 +431,9 @@ private:
     bool restored_ = false;
     CRITICAL_SECTION lock_;
 
-    std::vector<TextRun> frame_;
+    std::string stream_;  // output for a pipe or a file, not yet written
     UnseenDrawing unseen_;
     int colour_ = colour_plain_white;
-    bool clear_pending_ = false;
     win32::ConsoleApiCalls calls_{nullptr};
     ConsolePainter painter_{calls_};
     CONSOLE_CURSOR_INFO cursor_{};
