@@ -14,7 +14,9 @@ namespace {
 // Diffed and whole drawing side by side: after every frame both consoles
 // show the same, with the cursor in the same place.
 struct SideBySide {
-    PaintedCells diffed{true}, whole{false};
+    explicit SideBySide(bool one_cell_each = false)
+        : diffed(true, 80, 30, one_cell_each), whole(false, 80, 30, one_cell_each) {}
+    PaintedCells diffed, whole;
     long diffed_calls = 0, whole_calls = 0;
 
     template <class F>
@@ -31,16 +33,18 @@ struct SideBySide {
 TEST(ConsolePainter, RecordedWalksLookTheSameDiffedAndWholeInFewerCalls) {
     std::vector<bench::Walk> walks = bench::recorded_walks();
     ASSERT_EQ(walks.size(), 2u);
-    for (const bench::Walk& w : walks) {
-        SideBySide s;
-        long diffed = 0, whole = 0;
-        for (const bench::Frame& f : w.frames) {
-            s.frame([&](PaintedCells& p) { bench::replay(f, p); });
-            diffed += s.diffed_calls;
-            whole += s.whole_calls;
+    // On a GBK console, and on one that keeps a wide glyph in one cell.
+    for (bool one_cell_each : {false, true})
+        for (const bench::Walk& w : walks) {
+            SideBySide s(one_cell_each);
+            long diffed = 0, whole = 0;
+            for (const bench::Frame& f : w.frames) {
+                s.frame([&](PaintedCells& p) { bench::replay(f, p); });
+                diffed += s.diffed_calls;
+                whole += s.whole_calls;
+            }
+            EXPECT_LT(diffed * 3, whole) << w.name << (one_cell_each ? ", one cell each" : "");
         }
-        EXPECT_LT(diffed * 3, whole) << w.name;
-    }
 }
 
 TEST(ConsolePainter, AMoveCostsTheCallsOfItsChangedCells) {

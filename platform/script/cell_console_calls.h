@@ -1,7 +1,8 @@
 // A stand-in for the Windows console's drawing calls: a buffer of cells that
 // acts on them as a GBK console does (every glyph but ASCII two columns, a
-// glyph past the last column wraps to the next row), and counts them; and
-// the Windows console's way of presenting on it.
+// glyph past the last column wraps to the next row), or as Wine's does (one
+// cell each), and counts them; and the Windows console's way of presenting
+// on it.
 #pragma once
 
 #include <string>
@@ -16,7 +17,9 @@ namespace bgz {
 
 class CellConsoleCalls : public ConsoleCalls {
 public:
-    CellConsoleCalls(int cols, int rows) { resize(cols, rows); }
+    CellConsoleCalls(int cols, int rows, bool one_cell_each = false) : one_cell_each_(one_cell_each) {
+        resize(cols, rows);
+    }
 
     // A new buffer size; the content is lost.
     void resize(int cols, int rows) {
@@ -46,7 +49,7 @@ public:
                 next_row();
                 return;
             }
-            int w = gbk_width(g);
+            int w = one_cell_each_ ? 1 : gbk_width(g);
             if (cursor_.col + w > cols_) next_row();
             if (cursor_.row >= rows_) return;
             cell(cursor_) = Cell{std::string(g), attr_};
@@ -95,6 +98,7 @@ private:
         if (cursor_.row + 1 < rows_) ++cursor_.row;  // at the bottom the console would scroll
     }
 
+    bool one_cell_each_;
     int cols_ = 0, rows_ = 0;
     std::vector<Cell> cells_;
     CellPos cursor_;
@@ -130,7 +134,8 @@ struct Painted {
 };
 
 struct PaintedCells : Painted<CellConsoleCalls> {
-    explicit PaintedCells(bool diffing, int cols = 80, int rows = 30) : Painted(diffing, cols, rows) {
+    explicit PaintedCells(bool diffing, int cols = 80, int rows = 30, bool one_cell_each = false)
+        : Painted(diffing, cols, rows, one_cell_each) {
         painter.start(rows);
     }
 };
