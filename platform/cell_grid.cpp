@@ -21,7 +21,7 @@ std::string GridCell::text() const {
     return g;
 }
 
-void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos, bool one_cell_each) {
+void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos) {
     for_each_glyph(utf8, [&](std::string_view g) {
         if (g == "\n") {
             ++pos.row;
@@ -29,7 +29,7 @@ void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos, bo
             return;
         }
         if (is_control(g)) return;
-        int w = one_cell_each ? 1 : gbk_width(g);
+        int w = gbk_width(g);
         if (static_cast<int>(grid.size()) <= pos.row) grid.resize(static_cast<size_t>(pos.row) + 1);
         auto& line = grid[static_cast<size_t>(pos.row)];
         if (static_cast<int>(line.size()) < pos.col + w) line.resize(static_cast<size_t>(pos.col + w));

@@ -61,10 +61,7 @@ struct TextRun {
 
 // Lays text in one colour out from pos on, as the screen shows it; a line
 // break goes to the start of the next row, other control bytes are dropped.
-// With one_cell_each every glyph fills one cell, as in a console that keeps
-// a wide glyph in one cell and leaves its width to the terminal that shows
-// it (Wine's).
-void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos, bool one_cell_each = false);
+void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos);
 
 // A run of cells to send again: columns col..end of a row, whole glyphs
 // only (half of a wide glyph overwritten blanks the other half); or, with

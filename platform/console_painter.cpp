@@ -62,7 +62,7 @@ void ConsolePainter::draw(const std::vector<TextRun>& frame, bool clear) {
             CellGrid& grid = scratch_;  // its rows keep their storage from frame to frame
             for (auto& row : grid) row.clear();
             CellPos end;
-            for (const TextRun& run : frame) lay_out(run.text, run.colour, grid, end, one_cell_each_);
+            for (const TextRun& run : frame) lay_out(run.text, run.colour, grid, end);
             if (draw_changes(frame, grid, end)) return;
         }
     }
@@ -131,14 +131,6 @@ void ConsolePainter::draw_whole(const std::vector<TextRun>& frame, bool clear) {
         for (auto& row : grid) row.clear();
     CellPos pos = clear ? CellPos{} : end_;
     bool valid = clear || shown_valid_;
-    // A new frame is laid out the other way too, to learn the console's.
-    for (auto& row : other_) row.clear();
-    CellPos other_pos;
-    bool other_valid = clear;
-    auto lay = [&](std::string_view text, int colour) {
-        lay_out(text, colour, grid, pos, one_cell_each_);
-        if (clear) lay_out(text, colour, other_, other_pos, !one_cell_each_);
-    };
     if (clear) calls_.move_cursor(CellPos{});
     for (const TextRun& run : frame) {
         use_colour(run.colour);
@@ -147,28 +139,20 @@ void ConsolePainter::draw_whole(const std::vector<TextRun>& frame, bool clear) {
         for (size_t nl; (nl = text.find('\n', start)) != std::string_view::npos; start = nl + 1) {
             std::string_view line = text.substr(start, nl - start);
             if (!line.empty()) calls_.write(line);
-            lay(line, run.colour);
+            lay_out(line, run.colour, grid, pos);
             // The old frame's longer row.
             ConsoleCalls::Info info = calls_.info();
-            valid = valid && info.cursor == pos;
-            other_valid = other_valid && info.cursor == other_pos;
+            if (!(info.cursor == pos)) valid = false;
             if (info.cursor.col < info.cols) calls_.erase(info.cursor, info.cols - info.cursor.col);
             calls_.write("\n");
-            lay("\n", run.colour);
+            lay_out("\n", run.colour, grid, pos);
         }
         std::string_view rest = text.substr(start);
         if (!rest.empty()) calls_.write(rest);
-        lay(rest, run.colour);
+        lay_out(rest, run.colour, grid, pos);
     }
     ConsoleCalls::Info info = calls_.info();
-    valid = valid && info.cursor == pos;
-    other_valid = other_valid && info.cursor == other_pos;
-    if (!valid && other_valid) {
-        one_cell_each_ = !one_cell_each_;
-        grid.swap(other_);
-        pos = other_pos;
-        valid = true;
-    }
+    if (!(info.cursor == pos)) valid = false;
     int row = info.cursor.row;
     if (clear) {
         // The old frame's rows below the new one.

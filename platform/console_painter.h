@@ -10,9 +10,8 @@
 // erases each row's old tail and the old rows below, so nothing flickers;
 // the cursor it reads back at each row's end tells whether the console laid
 // the frame out as the grid does: only then are later frames diffed against
-// it. A console that keeps each wide glyph in one cell (Wine's) shows it
-// there, and the grid follows; a frame taller than the buffer, or glyphs
-// laid out some other way, keep every frame whole. Text
+// it. Wine's console keeps a wide glyph in one cell, and a frame taller than
+// the buffer scrolls it: there every frame is drawn whole. Text
 // appended to a frame already shown (a typewriter story) is written where
 // the frame ends.
 #pragma once
@@ -104,8 +103,6 @@ private:
     // and read back as the grid lays it out.
     CellGrid shown_;
     CellGrid scratch_;       // the next frame's grid while it is built
-    CellGrid other_;         // the same, one cell each where scratch_ has two or the other way round
-    bool one_cell_each_ = false;  // how the console lays glyphs out
     bool shown_valid_ = false;
     CellPos end_;            // where the frame ends: the cursor's place
     std::vector<Step> steps_;

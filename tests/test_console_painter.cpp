@@ -33,18 +33,29 @@ struct SideBySide {
 TEST(ConsolePainter, RecordedWalksLookTheSameDiffedAndWholeInFewerCalls) {
     std::vector<bench::Walk> walks = bench::recorded_walks();
     ASSERT_EQ(walks.size(), 2u);
-    // On a GBK console, and on one that keeps a wide glyph in one cell.
-    for (bool one_cell_each : {false, true})
-        for (const bench::Walk& w : walks) {
-            SideBySide s(one_cell_each);
-            long diffed = 0, whole = 0;
-            for (const bench::Frame& f : w.frames) {
-                s.frame([&](PaintedCells& p) { bench::replay(f, p); });
-                diffed += s.diffed_calls;
-                whole += s.whole_calls;
-            }
-            EXPECT_LT(diffed * 3, whole) << w.name << (one_cell_each ? ", one cell each" : "");
+    for (const bench::Walk& w : walks) {
+        SideBySide s;
+        long diffed = 0, whole = 0;
+        for (const bench::Frame& f : w.frames) {
+            s.frame([&](PaintedCells& p) { bench::replay(f, p); });
+            diffed += s.diffed_calls;
+            whole += s.whole_calls;
         }
+        EXPECT_LT(diffed * 3, whole) << w.name;
+    }
+}
+
+// Wine's console keeps a wide glyph in one cell, but its terminal shows it
+// in two: a run written in the middle of a row would land in the wrong
+// place there.
+TEST(ConsolePainter, AConsoleThatKeepsWideGlyphsInOneCellIsDrawnWholeEveryFrame) {
+    std::vector<bench::Walk> walks = bench::recorded_walks();
+    ASSERT_FALSE(walks.empty());
+    SideBySide s(true);
+    for (const bench::Frame& f : walks[0].frames) {
+        s.frame([&](PaintedCells& p) { bench::replay(f, p); });
+        ASSERT_EQ(s.diffed_calls, s.whole_calls);
+    }
 }
 
 TEST(ConsolePainter, AMoveCostsTheCallsOfItsChangedCells) {
