@@ -20,6 +20,14 @@ long whole_calls(const std::vector<TextRun>& frame, int attr) {
     return calls;
 }
 
+// Calls f with each wide glyph of the grid.
+template <class F>
+void for_each_wide(const CellGrid& grid, F f) {
+    for (const auto& row : grid)
+        for (const GridCell& cell : row)
+            if (cell.width == 2) f(cell.glyph);
+}
+
 }  // namespace
 
 void add_text(std::vector<TextRun>& frame, int colour, std::string_view utf8) {
@@ -82,9 +90,11 @@ void ConsolePainter::plan_changes(const CellGrid& grid, CellPos end, std::vector
         if (!(cursor == CellPos{run.row, run.col})) steps.push_back({Step::move, CellPos{run.row, run.col}, 0, 0, {}});
         const auto& line = grid[static_cast<size_t>(run.row)];
         std::string text;
+        bool unseen = false;
         for (int x = run.col; x < run.end; ++x) {
             GridCell cell = x < static_cast<int>(line.size()) ? line[static_cast<size_t>(x)] : GridCell{};
             if (cell.width == 0) continue;
+            unseen = unseen || (cell.width == 2 && wide_seen_.count(cell.glyph) == 0);
             if (!cell.blank() && cell.colour != attr) {
                 if (!text.empty()) steps.push_back({Step::write, {}, 0, 0, std::move(text)});
                 text.clear();
@@ -96,6 +106,9 @@ void ConsolePainter::plan_changes(const CellGrid& grid, CellPos end, std::vector
         if (!text.empty()) steps.push_back({Step::write, {}, 0, 0, std::move(text)});
         // At the buffer's last column the console wraps the cursor.
         cursor = run.end < cols_ ? CellPos{run.row, run.end} : CellPos{-1, -1};
+        // A wide glyph never seen on this console: the cursor shows whether
+        // it took two cells.
+        if (unseen) steps.push_back({Step::check, run.end < cols_ ? cursor : CellPos{run.row + 1, 0}, 0, 0, {}});
     }
     if (changes.erase_rows_from >= 0) {
         int from = changes.erase_rows_from;
@@ -116,9 +129,17 @@ bool ConsolePainter::draw_changes(const std::vector<TextRun>& frame, const CellG
         case Step::colour: use_colour(s.attr); break;
         case Step::write: calls_.write(s.text); break;
         case Step::erase: calls_.erase(s.pos, s.cells); break;
+        case Step::check:
+            if (!(calls_.info().cursor == s.pos)) {
+                // Laid out otherwise: the runs may have landed anywhere.
+                draw_whole(frame, true);
+                return true;
+            }
+            break;
         }
     }
     shown_.swap(scratch_);
+    for_each_wide(shown_, [&](unsigned glyph) { wide_seen_.insert(glyph); });
     end_ = end;
     dirty_rows_ = std::max(end.row + 1, static_cast<int>(shown_.size()));
     return true;
@@ -167,6 +188,7 @@ void ConsolePainter::draw_whole(const std::vector<TextRun>& frame, bool clear) {
     rows_ = info.rows;
     end_ = pos;
     shown_valid_ = valid;
+    if (valid) for_each_wide(shown_, [&](unsigned glyph) { wide_seen_.insert(glyph); });
 }
 
 }  // namespace bgz

@@ -10,14 +10,18 @@
 // erases each row's old tail and the old rows below, so nothing flickers;
 // the cursor it reads back at each row's end tells whether the console laid
 // the frame out as the grid does: only then are later frames diffed against
-// it. Wine's console keeps a wide glyph in one cell, and a frame taller than
-// the buffer scrolls it: there every frame is drawn whole. Text
+// it. A wide glyph the console has not yet been seen to give two cells is
+// checked the same way when a run brings it, and the frame drawn whole at
+// once where the console lays it out otherwise. Wine's console keeps a wide
+// glyph in one cell, and a frame taller than the buffer scrolls: there such
+// frames are drawn whole. Text
 // appended to a frame already shown (a typewriter story) is written where
 // the frame ends.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/cell_grid.h"
@@ -80,7 +84,7 @@ private:
     void use_colour(int attr);
     // One drawing call of a frame's changes.
     struct Step {
-        enum Kind { move, colour, write, erase } kind;
+        enum Kind { move, colour, write, erase, check } kind;
         CellPos pos;
         int attr = 0;
         long cells = 0;
@@ -105,6 +109,8 @@ private:
     CellGrid scratch_;       // the next frame's grid while it is built
     bool shown_valid_ = false;
     CellPos end_;            // where the frame ends: the cursor's place
+    // Wide glyphs seen in a frame the console laid out as the grid does.
+    std::unordered_set<unsigned> wide_seen_;
     std::vector<Step> steps_;
 };
 

@@ -48,7 +48,7 @@ TEST(ConsolePainter, RecordedWalksLookTheSameDiffedAndWholeInFewerCalls) {
 // Wine's console keeps a wide glyph in one cell, but its terminal shows it
 // in two: a run written in the middle of a row would land in the wrong
 // place there.
-TEST(ConsolePainter, AConsoleThatKeepsWideGlyphsInOneCellIsDrawnWholeEveryFrame) {
+TEST(ConsolePainter, AConsoleThatKeepsWideGlyphsInOneCellGetsThemWhole) {
     std::vector<bench::Walk> walks = bench::recorded_walks();
     ASSERT_FALSE(walks.empty());
     SideBySide s(true);
@@ -56,6 +56,14 @@ TEST(ConsolePainter, AConsoleThatKeepsWideGlyphsInOneCellIsDrawnWholeEveryFrame)
         s.frame([&](PaintedCells& p) { bench::replay(f, p); });
         ASSERT_EQ(s.diffed_calls, s.whole_calls);
     }
+    // Frames without wide glyphs are diffed there too, and a wide glyph's
+    // first run finds out at once that it took one cell.
+    SideBySide t(true);
+    t.frame([](PaintedCells& p) { p.show("#####\n# @ #\n#####\n"); });
+    t.frame([](PaintedCells& p) { p.show("#####\n#@  #\n#####\n"); });
+    EXPECT_LT(t.diffed_calls, t.whole_calls);
+    t.frame([](PaintedCells& p) { p.show("#####\n#我 #\n#####\n"); });
+    t.frame([](PaintedCells& p) { p.show("#####\n# 我#\n#####\n"); });
 }
 
 TEST(ConsolePainter, AMoveCostsTheCallsOfItsChangedCells) {

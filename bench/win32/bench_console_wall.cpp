@@ -22,21 +22,6 @@ namespace {
 
 using namespace bgz::bench;
 
-// The console API's calls, counted.
-class Counted : public bgz::ConsoleCalls {
-public:
-    explicit Counted(HANDLE out) : api_(out) {}
-    Info info() override { ++calls; return api_.info(); }
-    void move_cursor(bgz::CellPos pos) override { ++calls; api_.move_cursor(pos); }
-    bool set_attr(int attr) override { ++calls; return api_.set_attr(attr); }
-    void write(std::string_view utf8) override { ++calls; api_.write(utf8); }
-    void erase(bgz::CellPos pos, long cells) override { calls += 2; api_.erase(pos, cells); }
-    long long calls = 0;
-
-private:
-    bgz::win32::ConsoleApiCalls api_;
-};
-
 double now_us() {
     static LARGE_INTEGER freq = [] {
         LARGE_INTEGER f;
@@ -67,7 +52,7 @@ int main(int argc, char** argv) {
         long long calls[2] = {0, 0};
         for (int round = 0; round < rounds; ++round)
             for (int diffing = 0; diffing < 2; ++diffing) {
-                bgz::Painted<Counted> p(diffing == 1, out);
+                bgz::Painted<bgz::Counted<bgz::win32::ConsoleApiCalls>> p(diffing == 1, out);
                 p.painter.start(0);
                 double t0 = now_us();
                 for (const Frame& f : w.frames) {

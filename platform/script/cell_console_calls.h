@@ -105,6 +105,38 @@ private:
     int attr_ = 7;
 };
 
+// Another console's calls, counted as CellConsoleCalls counts them.
+template <class Inner>
+class Counted : public ConsoleCalls {
+public:
+    template <class... Args>
+    explicit Counted(Args&&... args) : inner_(std::forward<Args>(args)...) {}
+    Info info() override {
+        ++calls;
+        return inner_.info();
+    }
+    void move_cursor(CellPos pos) override {
+        ++calls;
+        inner_.move_cursor(pos);
+    }
+    bool set_attr(int attr) override {
+        ++calls;
+        return inner_.set_attr(attr);
+    }
+    void write(std::string_view utf8) override {
+        ++calls;
+        inner_.write(utf8);
+    }
+    void erase(CellPos pos, long cells) override {
+        calls += 2;
+        inner_.erase(pos, cells);
+    }
+    long long calls = 0;
+
+private:
+    Inner inner_;
+};
+
 // A console of the calls' kind presenting as the Windows console does:
 // output gathered by a painter and drawn at present().
 template <class Calls>
