@@ -41,8 +41,8 @@ package:
 # The benchmarks, in a Release build of their own (about 15 s).
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_moves bench_latency bench_idle bench_typewriter bench_frames
-	for b in presentation moves latency idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
+	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_moves bench_console_calls bench_latency bench_idle bench_typewriter bench_frames
+	for b in presentation moves console_calls latency idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
 
 # Every fuzz target at once for FUZZ_SECONDS each, in a clang build of its
 # own; the corpora grow in build-fuzz/corpus and stay for the next run.

@@ -87,6 +87,16 @@ step "test suite under $wine"
 step "Windows backend tests under $wine"
 (cd "$build/tests" && timeout 300 "$wine" ./bgz_win32_tests.exe </dev/null) || fail "bgz_win32_tests.exe failed"
 
+step "the console painter on Wine's own console, in a pseudo-terminal"
+# Without a terminal Wine has no console to make screen buffers in, and the
+# test above skips.
+(cd "$build/tests" && timeout 300 "$python" -c \
+  'import os, pty, sys; sys.exit(os.waitstatus_to_exitcode(pty.spawn(sys.argv[1:])))' \
+  "$wine" ./bgz_win32_tests.exe --gtest_filter='Win32ConsoleCalls.*' </dev/null >"$work/painter.log") || {
+  tr -d '\033' <"$work/painter.log" | tail -c 4000
+  fail "the console painter failed on Wine's console"
+}
+
 step "the .zip package"
 (cd "$build" && cpack -G ZIP >/dev/null) || fail "cpack failed"
 zip=$(ls "$build"/bgz-*-win64.zip)

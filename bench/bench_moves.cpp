@@ -110,22 +110,6 @@ long long least_change(const bgz::Screen& a, const bgz::Screen& b, TerminalEncod
     return n;
 }
 
-struct Walk {
-    const char* name;
-    std::vector<Frame> frames;  // from the first frame with the map on
-};
-
-std::vector<Frame> frames_from(const Recorder& con, const std::string& first) {
-    std::vector<Frame> out;
-    for (const Frame& f : con.frames()) {
-        std::string text;
-        for (const Op& op : f) text += op.text;
-        if (out.empty() && text.find(first) == std::string::npos) continue;
-        out.push_back(f);
-    }
-    return out;
-}
-
 std::vector<Walk> walks;
 
 struct Tally {
@@ -227,15 +211,7 @@ void summary(const bgz::bench::Results& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    {
-        Recorder con;
-        play_to_the_door(con);
-        walks.push_back({"level1", frames_from(con, "墙")});
-    }
-    {
-        Recorder con;
-        if (play_to_the_wake(con)) walks.push_back({"level7", frames_from(con, "墙")});
-    }
+    walks = recorded_walks();
     for (const Walk& w : walks)
         for (TerminalEncoding e : {TerminalEncoding::utf8, TerminalEncoding::gbk}) {
             benchmark::RegisterBenchmark(moves_name(w, e).c_str(), BM_Moves, &w, e)

@@ -66,6 +66,18 @@ private:
     std::vector<Frame> frames_;
 };
 
+// The recorded frames from the first one whose text holds the needle on.
+inline std::vector<Frame> frames_from(const Recorder& con, const std::string& first) {
+    std::vector<Frame> out;
+    for (const Frame& f : con.frames()) {
+        std::string text;
+        for (const Op& op : f) text += op.text;
+        if (out.empty() && text.find(first) == std::string::npos) continue;
+        out.push_back(f);
+    }
+    return out;
+}
+
 // Level 7 from the start to the boss's wake zone, out of the monster's
 // reach ('.' is a frame without a key), then six frames standing while the
 // spike front sweeps in from the left. False when the monster caught up.
@@ -93,6 +105,28 @@ inline void play_to_the_door(Recorder& con) {
     } catch (const bgz::ScriptEnd&) {
         // the walk is over
     }
+}
+
+// A walk's frames, from the first one with the map on.
+struct Walk {
+    const char* name;
+    std::vector<Frame> frames;
+};
+
+// Level 1 walked to the locked door and back, and level 7 to the boss's
+// wake zone (left out should the monster catch up).
+inline std::vector<Walk> recorded_walks() {
+    std::vector<Walk> walks;
+    {
+        Recorder con;
+        play_to_the_door(con);
+        walks.push_back({"level1", frames_from(con, "墙")});
+    }
+    {
+        Recorder con;
+        if (play_to_the_wake(con)) walks.push_back({"level7", frames_from(con, "墙")});
+    }
+    return walks;
 }
 
 }  // namespace bgz::bench

@@ -15,20 +15,6 @@ constexpr const char* erase_below = "\x1b[J";
 constexpr const char* cursor_home = "\x1b[H";
 constexpr int hint_colour = 14;  // yellow
 
-// Calls f for each glyph: one well-formed UTF-8 sequence, or a single byte
-// where the text is malformed.
-template <class F>
-void for_each_glyph(std::string_view s, F f) {
-    for (size_t i = 0; i < s.size();) {
-        size_t n = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(s[i])));
-        if (i + n > s.size()) n = 1;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
-        f(s.substr(i, n));
-        i += n;
-    }
-}
-
 char32_t decode_utf8(std::string_view g) {
     auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(g[i])); };
     switch (g.size()) {
@@ -53,11 +39,6 @@ bool is_wide(char32_t c) {
     return false;
 }
 
-bool is_control(std::string_view glyph) {
-    unsigned char b = static_cast<unsigned char>(glyph[0]);
-    return b < 0x20 || b == 0x7F;
-}
-
 // SGR foreground of a console attribute: the console's bit 0 is blue and
 // bit 2 red, ANSI has them the other way round; intensity is 90..97.
 int sgr_foreground(int attr) {
@@ -65,24 +46,7 @@ int sgr_foreground(int attr) {
     return ((attr & 8) ? 90 : 30) + ansi;
 }
 
-// A glyph's bytes as a number and back; UTF-8 never holds a zero byte.
-unsigned pack_glyph(std::string_view g) {
-    unsigned v = 0;
-    for (size_t i = 0; i < g.size() && i < 4; ++i) v |= static_cast<unsigned>(static_cast<unsigned char>(g[i])) << (8 * i);
-    return v;
-}
-
-std::string unpack_glyph(unsigned v) {
-    std::string g;
-    for (; v != 0; v >>= 8) g += static_cast<char>(v & 0xFF);
-    return g;
-}
-
 std::string csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
-
-// Unchanged cells between two changed ones are sent again when there are at
-// most this many: cheaper than moving the cursor over them.
-constexpr int merge_gap = 3;
 
 }  // namespace
 
@@ -222,23 +186,7 @@ std::string VtWriter::too_small_hint(int cols, int rows) {
 }
 
 void VtWriter::lay_out(const std::vector<Run>& runs, Grid& grid, Pos& pos) {
-    for (const Run& r : runs)
-        for_each_glyph(r.text, [&](std::string_view g) {
-            if (g == "\n") {
-                ++pos.row;
-                pos.col = 0;
-                return;
-            }
-            if (is_control(g)) return;
-            int w = gbk_width(g);
-            if (static_cast<int>(grid.size()) <= pos.row) grid.resize(static_cast<size_t>(pos.row) + 1);
-            auto& line = grid[static_cast<size_t>(pos.row)];
-            if (static_cast<int>(line.size()) < pos.col + w) line.resize(static_cast<size_t>(pos.col + w));
-            auto colour = static_cast<unsigned char>(r.colour);
-            line[static_cast<size_t>(pos.col)] = Cell{pack_glyph(g), colour, static_cast<unsigned char>(w)};
-            for (int i = 1; i < w; ++i) line[static_cast<size_t>(pos.col + i)] = Cell{0, colour, 0};
-            pos.col += w;
-        });
+    for (const Run& r : runs) bgz::lay_out(r.text, r.colour, grid, pos);
 }
 
 void VtWriter::move_cursor(int row, int col, std::string& out) {
@@ -265,82 +213,36 @@ void VtWriter::move_cursor(int row, int col, std::string& out) {
 }
 
 std::string VtWriter::diff(const Grid& old_grid, const Grid& new_grid) {
-    static const Cell none;
-    auto at = [&](const Grid& g, int r, int c) -> const Cell& {
-        if (r >= static_cast<int>(g.size()) || c >= static_cast<int>(g[static_cast<size_t>(r)].size())) return none;
-        return g[static_cast<size_t>(r)][static_cast<size_t>(c)];
-    };
-    auto blank = [](const Cell& c) { return c.glyph == ' ' && c.width == 1; };
-    // A blank shows no colour, so blanks of any colour are the same.
-    auto same = [&](int r, int c) {
-        const Cell &a = at(old_grid, r, c), &b = at(new_grid, r, c);
-        return (blank(a) && blank(b)) || (a.glyph == b.glyph && a.width == b.width && a.colour == b.colour);
-    };
-    auto length = [&](const Grid& g, int r) {
-        if (r >= static_cast<int>(g.size())) return 0;
-        const auto& line = g[static_cast<size_t>(r)];
-        int n = static_cast<int>(line.size());
-        while (n > 0 && blank(line[static_cast<size_t>(n - 1)])) --n;
-        return n;
-    };
-    auto height = [&](const Grid& g) {
-        int n = static_cast<int>(g.size());
-        while (n > 0 && length(g, n - 1) == 0) --n;
-        return n;
-    };
-
+    GridChanges changes = grid_changes(old_grid, new_grid);
     std::string out;
-    int new_rows = height(new_grid), old_rows = height(old_grid);
-    for (int r = 0; r < new_rows; ++r) {
-        int new_len = length(new_grid, r), old_len = length(old_grid, r);
-        int len = std::max(new_len, old_len);
-        int c = 0;
-        while (c < new_len) {
-            if (same(r, c)) {
-                ++c;
+    for (const CellRun& run : changes.runs) {
+        move_cursor(run.row, run.col, out);
+        if (run.erase) {
+            out += erase_line;
+            continue;
+        }
+        const auto& line = new_grid[static_cast<size_t>(run.row)];
+        for (int x = run.col; x < run.end; ++x) {
+            GridCell cell = x < static_cast<int>(line.size()) ? line[static_cast<size_t>(x)] : GridCell{};
+            if (cell.width == 0) continue;
+            if (cell.blank()) {
+                out += ' ';
                 continue;
             }
-            int a = c, b = c + 1;
-            for (;;) {
-                while (b < new_len && !same(r, b)) ++b;
-                int next = b;
-                while (next < new_len && same(r, next)) ++next;
-                if (next >= new_len || next - b > merge_gap) break;
-                b = next;
-            }
-            // Whole glyphs only: half of a wide glyph overwritten blanks the
-            // other half.
-            while (a > 0 && (at(new_grid, r, a).width == 0 || at(old_grid, r, a).width == 0)) --a;
-            while (b < len && (at(new_grid, r, b).width == 0 || at(old_grid, r, b).width == 0)) ++b;
-            move_cursor(r, a, out);
-            for (int x = a; x < b; ++x) {
-                const Cell& cell = at(new_grid, r, x);
-                if (cell.width == 0) continue;
-                if (blank(cell)) {
-                    out += ' ';
-                    continue;
-                }
-                emit_colour(cell.colour, out);
-                std::string g = unpack_glyph(cell.glyph);
-                if (g.size() == 1 && static_cast<unsigned char>(g[0]) < 0x80)
-                    out += g;
-                else
-                    out += encode(g);
-            }
-            cur_col_ = b;
-            // A glyph in the last column leaves the cursor there, waiting
-            // to wrap: relative moves would start from the wrong place.
-            if (cols_ > 0 && b >= cols_) cur_row_ = -1;
-            c = b;
+            emit_colour(cell.colour, out);
+            std::string g = cell.text();
+            if (g.size() == 1 && static_cast<unsigned char>(g[0]) < 0x80)
+                out += g;
+            else
+                out += encode(g);
         }
-        int from = std::max(new_len, c);
-        if (old_len > from) {
-            move_cursor(r, from, out);
-            out += erase_line;
-        }
+        cur_col_ = run.end;
+        // A glyph in the last column leaves the cursor there, waiting
+        // to wrap: relative moves would start from the wrong place.
+        if (cols_ > 0 && run.end >= cols_) cur_row_ = -1;
     }
-    if (old_rows > new_rows) {
-        move_cursor(new_rows, 0, out);
+    if (changes.erase_rows_from >= 0) {
+        move_cursor(changes.erase_rows_from, 0, out);
         out += erase_below;
     }
     return out;

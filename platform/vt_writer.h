@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/cell_grid.h"
 #include "platform/frame_hold.h"
 
 namespace bgz {
@@ -79,23 +80,9 @@ public:
     static std::string too_small_hint(int cols, int rows);
 
 private:
-    struct Run {
-        int colour;
-        std::string text;
-    };
-    // One screen cell: a glyph's UTF-8 bytes packed into a number (' ' for
-    // a blank), its colour, and its width; width 0 is the right half of a
-    // wide glyph.
-    struct Cell {
-        unsigned glyph = ' ';
-        unsigned char colour = 0;
-        unsigned char width = 1;
-    };
-    using Grid = std::vector<std::vector<Cell>>;
-    // Where the next glyph of a frame goes, as the grid lays it out.
-    struct Pos {
-        int row = 0, col = 0;
-    };
+    using Run = TextRun;
+    using Grid = CellGrid;
+    using Pos = CellPos;
     struct Measure {
         int col = 0, max_col = 0, newlines = 0;
         bool ends_with_newline = false;

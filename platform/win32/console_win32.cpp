@@ -3,12 +3,12 @@
 // message box.
 //
 // Output is gathered into a frame and drawn at once when the game stops to
-// wait. A cleared screen is not blanked first: the next frame is drawn over
-// the old one from the top left, each row's old tail and the old rows below
-// are erased afterwards, so that nothing flickers. Text goes to the console
-// as UTF-16, so the glyphs are right whatever the code page; when standard
-// output is a pipe or a file it goes there as bytes, GBK unless the
-// options ask for UTF-8.
+// wait, by the ConsolePainter: only the runs of cells that changed since the
+// frame shown, or the whole frame drawn over the old one without blanking
+// it first, so that nothing flickers. Text goes to the console as UTF-16,
+// so the glyphs are right whatever the code page; when standard output is
+// a pipe or a file it goes there as bytes, GBK unless the options ask for
+// UTF-8.
 //
 // Keys: ReadConsoleInput's key-down and key-up records keep the held set
 // exact. They reach only the console that has the focus (in conhost and in
@@ -26,12 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_painter.h"
 #include "platform/encoding.h"
 #include "platform/frame_hold.h"
 #include "platform/held_keys.h"
 #include "platform/key_decoder.h"
 #include "platform/line_input.h"
 #include "platform/process.h"
+#include "platform/win32/console_calls.h"
 #include "platform/win32/wide.h"
 
 namespace bgz {
@@ -41,7 +43,6 @@ namespace {
 constexpr UINT cp_gbk = 936;
 // ENABLE_VIRTUAL_TERMINAL_INPUT, which older headers lack.
 constexpr DWORD vt_input = 0x0200;
-constexpr WORD blank_attr = colour_plain_white;  // erased cells: white on black
 
 bool console_mode(HANDLE h, DWORD& mode) {
     return h && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
@@ -97,17 +98,6 @@ void write_all(HANDLE h, const std::string& bytes) {
     }
 }
 
-void write_console(HANDLE h, const wchar_t* text, size_t len) {
-    while (len > 0) {
-        // Old consoles refuse writes much larger than this.
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(len, 8192));
-        DWORD n = 0;
-        if (!WriteConsoleW(h, text, chunk, &n, nullptr) || n == 0) return;
-        text += n;
-        len -= n;
-    }
-}
-
 class WinConsole;
 WinConsole* active_console = nullptr;
 BOOL WINAPI on_console_event(DWORD event);
@@ -140,6 +130,7 @@ public:
         gbk_bytes_ = options_.encoding != OutputEncoding::utf8;
         DWORD mode = 0;
         out_console_ = console_mode(out_, mode);
+        calls_.set_handle(out_);
         in_console_ = console_mode(in_, in_mode_);
         // Bytes from a pipe carry no releases.
         held_ = HeldKeys(in_console_ ? HeldKeys::Mode::exact : HeldKeys::Mode::fallback, options_.chord_window_ms);
@@ -151,7 +142,7 @@ public:
                 undo_.push_back([this, attr] { SetConsoleTextAttribute(out_, attr); });
                 // Nothing of the old screen is known: the first frame
                 // erases the whole buffer, as "cls" did.
-                dirty_rows_ = info.dwSize.Y;
+                painter_.start(info.dwSize.Y);
             }
             if (GetConsoleCursorInfo(out_, &cursor_)) {
                 CONSOLE_CURSOR_INFO old = cursor_;
@@ -204,11 +195,10 @@ public:
     void write(std::string_view utf8) override {
         if (utf8.empty()) return;
         unseen_.wrote(utf8);
-        // Blanks and line ends look alike in every colour (the background is
-        // always black), so they join the piece before them: fewer calls.
-        bool blank = utf8.find_first_not_of(" \n") == std::string_view::npos;
-        if (frame_.empty() || (frame_.back().attr != colour_ && !blank)) frame_.push_back({colour_, ""});
-        frame_.back().text += utf8;
+        if (out_console_)
+            painter_.write(colour_, utf8);
+        else
+            stream_ += utf8;
     }
 
     void set_colour(int attr) override { colour_ = attr; }
@@ -219,8 +209,7 @@ public:
         if (!out_console_) return;
         // A frame drawn and never presented is shown for a moment first.
         if (unseen_.unseen()) sleep_ms(frame_hold_ms);
-        frame_.clear();
-        clear_pending_ = true;
+        painter_.clear();
     }
 
     void show_cursor(bool visible) override { cursor_wanted_ = visible; }
@@ -319,11 +308,6 @@ public:
     }
 
 private:
-    struct Piece {
-        int attr;
-        std::string text;
-    };
-
     // The end of standard input ends the game as closing its window would.
     [[noreturn]] void end_of_input() { quit(0); }
 
@@ -358,26 +342,6 @@ private:
         return ends_wait;
     }
 
-    CONSOLE_SCREEN_BUFFER_INFO buffer_info() {
-        CONSOLE_SCREEN_BUFFER_INFO info{};
-        GetConsoleScreenBufferInfo(out_, &info);
-        return info;
-    }
-
-    // Blanks count cells from pos on, in the reset colour.
-    void erase(COORD pos, DWORD count) {
-        if (count == 0) return;
-        DWORD n = 0;
-        FillConsoleOutputCharacterW(out_, L' ', count, pos, &n);
-        FillConsoleOutputAttribute(out_, blank_attr, count, pos, &n);
-    }
-
-    void erase_to_end_of_row() {
-        CONSOLE_SCREEN_BUFFER_INFO info = buffer_info();
-        if (info.dwCursorPosition.X < info.dwSize.X)
-            erase(info.dwCursorPosition, static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X));
-    }
-
     void set_cursor_visible(bool visible) {
         if (cursor_shown_ == visible || cursor_.dwSize == 0) return;
         CONSOLE_CURSOR_INFO info = cursor_;
@@ -386,50 +350,15 @@ private:
     }
 
     void draw() {
-        if (clear_pending_ || !frame_.empty()) {
-            // The cursor would run across the frame as it is drawn.
-            set_cursor_visible(false);
-            if (clear_pending_) SetConsoleCursorPosition(out_, COORD{0, 0});
-            for (const Piece& piece : frame_) {
-                use_colour(piece.attr);
-                std::wstring text = win32::widen(piece.text);
-                size_t start = 0;
-                for (size_t nl; (nl = text.find(L'\n', start)) != std::wstring::npos; start = nl + 1) {
-                    write_console(out_, text.data() + start, nl - start);
-                    erase_to_end_of_row();  // the old frame's longer row
-                    write_console(out_, L"\n", 1);
-                }
-                write_console(out_, text.data() + start, text.size() - start);
-            }
-            frame_.clear();
-            CONSOLE_SCREEN_BUFFER_INFO info = buffer_info();
-            SHORT row = info.dwCursorPosition.Y;
-            if (clear_pending_) {
-                // The old frame's rows below the new one.
-                long cells = static_cast<long>(std::min(dirty_rows_, info.dwSize.Y) - row) * info.dwSize.X -
-                             info.dwCursorPosition.X;
-                if (cells > 0) erase(info.dwCursorPosition, static_cast<DWORD>(cells));
-                dirty_rows_ = static_cast<SHORT>(row + 1);
-                clear_pending_ = false;
-            } else {
-                dirty_rows_ = std::max<SHORT>(dirty_rows_, static_cast<SHORT>(row + 1));
-            }
-        }
-        // The colour in force goes to the console too: a prompt's echo is
-        // typed in it.
-        use_colour(colour_);
+        // The cursor would run across the frame as it is drawn.
+        if (painter_.pending()) set_cursor_visible(false);
+        painter_.present(colour_);
         set_cursor_visible(cursor_wanted_);
     }
 
-    void use_colour(int attr) {
-        if (attr != drawn_attr_ && SetConsoleTextAttribute(out_, static_cast<WORD>(attr))) drawn_attr_ = attr;
-    }
-
     void write_bytes() {
-        std::string all;
-        for (const Piece& piece : frame_) all += piece.text;
-        frame_.clear();
-        if (!all.empty()) write_all(out_, gbk_bytes_ ? utf8_to_gbk(all) : all);
+        if (!stream_.empty()) write_all(out_, gbk_bytes_ ? utf8_to_gbk(stream_) : stream_);
+        stream_.clear();
     }
 
     // One line of standard input for the LineInput, without its line end.
@@ -460,7 +389,7 @@ private:
         text = wide_rest_.substr(0, nl);
         wide_rest_.erase(0, nl + 1);
         // The echo moved the cursor down.
-        dirty_rows_ = std::max<SHORT>(dirty_rows_, static_cast<SHORT>(buffer_info().dwCursorPosition.Y + 1));
+        painter_.note_echo();
         held_.release_all();  // keys let go while the line was typed
         // Ctrl+Z at the start of a line is the end of input, as in text mode.
         if (!text.empty() && text[0] == L'\x1A') return false;
@@ -513,12 +442,11 @@ private:
     bool restored_ = false;
     CRITICAL_SECTION lock_;
 
-    std::vector<Piece> frame_;
+    std::string stream_;  // output for a pipe or a file, not yet written
     UnseenDrawing unseen_;
     int colour_ = colour_plain_white;
-    int drawn_attr_ = -1;
-    bool clear_pending_ = false;
-    SHORT dirty_rows_ = 0;  // rows from the top that may hold old text
+    win32::ConsoleApiCalls calls_{nullptr};
+    ConsolePainter painter_{calls_};
     CONSOLE_CURSOR_INFO cursor_{};
     bool cursor_wanted_ = true, cursor_shown_ = true;
 
@@ -559,7 +487,7 @@ void write_standard_output(std::string_view utf8, OutputEncoding encoding) {
     DWORD mode = 0;
     if (console_mode(out, mode)) {
         std::wstring text = win32::widen(utf8);
-        write_console(out, text.data(), text.size());
+        win32::write_console(out, text.data(), text.size());
     } else if (out && out != INVALID_HANDLE_VALUE) {
         write_all(out, encoding == OutputEncoding::utf8 ? std::string(utf8) : utf8_to_gbk(utf8));
     }
