@@ -29,6 +29,7 @@
 #include "platform/held_keys.h"
 #include "platform/key_decoder.h"
 #include "platform/line_input.h"
+#include "platform/posix/write_all.h"
 #include "platform/process.h"
 #include "platform/system_console.h"
 #include "platform/vt_writer.h"
@@ -77,19 +78,8 @@ constexpr int escape_timeout_ms = 50;  // a lone ESC is the Escape key after thi
 constexpr long long control_string_idle_ms = 1000;
 constexpr int release_grace_ms = 300;  // kitty: keys still down before line input
 
-void raw_write(const char* s, size_t n) {
-    while (n > 0) {
-        ssize_t r = ::write(g_out, s, n);
-        if (r > 0) {
-            s += r;
-            n -= static_cast<size_t>(r);
-        } else if (r < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;  // the terminal is gone: nothing more to restore there
-        }
-    }
-}
+// The terminal may be gone: then there is nothing more to restore there.
+void raw_write(const char* s, size_t n) { posix::write_all(g_out, s, n); }
 
 template <size_t N>
 void raw_write(const char (&s)[N]) {

@@ -35,6 +35,7 @@
 #include "platform/process.h"
 #include "platform/win32/console_calls.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/write_all.h"
 
 namespace bgz {
 
@@ -86,16 +87,6 @@ HWND notice_owner() {
     if (!console) return nullptr;
     HWND root = GetAncestor(console, GA_ROOTOWNER);
     return root ? root : console;
-}
-
-void write_all(HANDLE h, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD n = 0;
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 16));
-        if (!WriteFile(h, bytes.data() + done, chunk, &n, nullptr) || n == 0) return;
-        done += n;
-    }
 }
 
 class WinConsole;
@@ -357,7 +348,7 @@ private:
     }
 
     void write_bytes() {
-        if (!stream_.empty()) write_all(out_, gbk_bytes_ ? utf8_to_gbk(stream_) : stream_);
+        if (!stream_.empty()) win32::write_all(out_, gbk_bytes_ ? utf8_to_gbk(stream_) : stream_);
         stream_.clear();
     }
 
@@ -489,7 +480,7 @@ void write_standard_output(std::string_view utf8, OutputEncoding encoding) {
         std::wstring text = win32::widen(utf8);
         win32::write_console(out, text.data(), text.size());
     } else if (out && out != INVALID_HANDLE_VALUE) {
-        write_all(out, encoding == OutputEncoding::utf8 ? std::string(utf8) : utf8_to_gbk(utf8));
+        win32::write_all(out, encoding == OutputEncoding::utf8 ? std::string(utf8) : utf8_to_gbk(utf8));
     }
 }
 

@@ -11,7 +11,9 @@ namespace bgz::win32 {
 inline bool write_all(HANDLE h, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD n = 0;
-        if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) || n == 0) return false;
+        // In pieces of 64 KB at most: older consoles and pipes refuse more.
+        DWORD chunk = static_cast<DWORD>(bytes.size() < (1u << 16) ? bytes.size() : (1u << 16));
+        if (!WriteFile(h, bytes.data(), chunk, &n, nullptr) || n == 0) return false;
         bytes.remove_prefix(n);
     }
     return true;
