@@ -82,7 +82,7 @@ public:
         clock.at_sleep(ms, false);
     }
     void notice_box(std::string_view, std::string_view) override {}
-    void fetch(const std::string&, const std::string&) override {}
+    std::optional<std::string> fetch(const std::string&) override { return std::nullopt; }
     void open_url(const std::string&) override {}
     [[noreturn]] void quit(int) override { std::abort(); }
 

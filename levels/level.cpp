@@ -92,7 +92,7 @@ void first_pass(Console& h, int n, int coins) {
     if (!next_level(n)) return;
     cs[1] = n;
     get_coin(h, coins);
-    output(out(coin, n, 0, ac, shop));
+    output(h, out(coin, n, 0, ac, shop));
 }
 
 void success(Console& h, int n, const std::string& text, int coins, const char* home_line,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/dice.h"
 #include "levels/level.h"
 #include "levels/levels.h"
 #include "state/player.h"
@@ -109,8 +110,8 @@ void case3(Console& h) {
     Pos p{1, 1};
     bool flower_seen = false;
     int push = -1;  // -1: not counting
-    const int flowers = std::rand() % 9 + 1;
-    int target = std::rand() % 9 + 1;
+    const int flowers = rand() % 9 + 1;
+    int target = rand() % 9 + 1;
     if (c[1] <= 2) target = 7;
 
     for (;;) {

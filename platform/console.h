@@ -1,14 +1,16 @@
 // The one interface between the game and the machine it runs on.
 //
-// Three implementations: the POSIX terminal (platform/posix), the Windows
-// console (platform/win32) and the scripted console of the tests
-// (platform/script). Game code sees only this header; it never includes a
+// Implementations: the POSIX terminal (platform/posix), the Windows
+// console (platform/win32), the web page (platform/web) and the scripted
+// console of the tests (platform/script). Game code sees only this header; it never includes a
 // system header and never asks which system it is on.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/file_replace.h"
 
 namespace bgz {
 
@@ -61,9 +63,17 @@ public:
     // ---- outside world
     // A modal notice with a caption, gone once the player acknowledges it.
     virtual void notice_box(std::string_view text, std::string_view caption) = 0;
-    // Downloads url into file in the working directory (created or emptied
-    // first) and returns when the download has ended or timed out.
-    virtual void fetch(const std::string& url, const std::string& file) = 0;
+    // Downloads url and returns when the download has ended or timed out:
+    // the answer, or nothing when the download failed.
+    virtual std::optional<std::string> fetch(const std::string& url) = 0;
+    // Replaces a file of the working directory whole (the save file, the
+    // update file) and says what became of it.
+    virtual SaveResult save_file(const std::string& name, std::string_view bytes) {
+        return replace_file(name, bytes);
+    }
+    // The wall clock, in seconds since 1970 (the main menu seeds its dice
+    // with it).
+    virtual long long clock_s();
     // Hands the address to the system's web browser; does not wait for it.
     virtual void open_url(const std::string& url) = 0;
 

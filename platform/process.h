@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,11 @@ constexpr size_t fetch_max_bytes = 4096;
 // redirects within http and https, at most fetch_max_bytes and timeout_s.
 std::vector<std::string> fetch_arguments(const std::string& url, int timeout_s);
 
-// Runs curl on url with its output going to file (created or emptied
-// first), and waits at most timeout_s seconds for it. Returns true when
-// curl ran and exited with status 0 within fetch_max_bytes; otherwise the
-// file is left empty. An address that valid_site refuses runs nothing.
-bool run_fetch(const std::string& url, const std::string& file, int timeout_s);
+// Runs curl on url and waits at most timeout_s seconds for it. Returns
+// what it brought when curl ran and exited with status 0 within
+// fetch_max_bytes, else nothing. An address that valid_site refuses runs
+// nothing.
+std::optional<std::string> run_fetch(const std::string& url, int timeout_s);
 
 // Opens url in the system's web browser without waiting for it.
 void run_open_url(const std::string& url);

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <string>
 
 #include "core/settings.h"
@@ -10,14 +9,9 @@ namespace bgz {
 
 namespace {
 
-// The start of the update file's first line, without its line ending. A
-// few bytes are all the answer needs ("3"), whatever size the file has.
-std::string first_line(const char* file) {
-    std::ifstream in(file, std::ios::binary);
-    char start[16];
-    in.read(start, sizeof start);
-    std::string first(start, static_cast<size_t>(in.gcount()));
-    first = first.substr(0, first.find('\n'));
+// The update file's first line, without its line ending.
+std::string first_line(const std::string& text) {
+    std::string first = text.substr(0, text.find('\n'));
     if (!first.empty() && first.back() == '\r') first.pop_back();
     return first;
 }
@@ -45,8 +39,12 @@ void read(Console& h) {
     line(h, col::light_green, "资源加载中,请稍候...");
     std::string update;
     if (ly == 1) {
-        h.fetch(settings().site + "/bgz/data.txt", "data.txt");
-        update = first_line("data.txt");
+        // The file is kept for the player, as it came; only a download
+        // that succeeded replaces it.
+        if (auto body = h.fetch(settings().site + "/bgz/data.txt")) {
+            h.save_file("data.txt", *body);
+            update = first_line(*body);
+        }
     }
     if (update == "3") news = 1;
     cls(h);

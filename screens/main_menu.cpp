@@ -1,7 +1,6 @@
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
+#include "core/dice.h"
 #include "core/settings.h"
 #include "core/toolkit.h"
 #include "screens/screens.h"
@@ -44,12 +43,14 @@ void draw_menu(Console& h) {
 
 void menu(Console& h) {
     for (;;) {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        srand(static_cast<unsigned>(h.clock_s()));
         draw_menu(h);
         pause(h);
         if (h.held('0')) {
             std::string code = out(coin, cs[1], cs[2], ac, shop);
-            if (output(code)) {
+            // A file that holds the new code is a save, even where the
+            // disk could not promise to keep it.
+            if (output(h, code) != SaveResult::failed) {
                 line(h, col::dark_red, "./file/userdata.txt修改已生效:" + code);
                 colorclear(h);
                 wait(h, 1);

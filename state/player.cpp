@@ -128,7 +128,7 @@ void decode(const std::string& code, Console& h) {
     if (!try_decode(code, h)) h.quit(1);
 }
 
-bool output(const std::string& code) { return replace_file("userdata.txt", code); }
+SaveResult output(Console& h, const std::string& code) { return h.save_file("userdata.txt", code); }
 
 void get_coin(Console& h, int n) {
     h.write("\n");

@@ -43,9 +43,8 @@ void decode(const std::string& code, Console& h);
 // false (cs as it was) instead of ending the program.
 bool try_decode(const std::string& code, Console& h);
 
-// Writes the code to userdata.txt, replacing it whole or not at all; true
-// only when the new code is on the disk.
-bool output(const std::string& code);
+// Writes the code to userdata.txt, replacing it whole or not at all.
+SaveResult output(Console& h, const std::string& code);
 
 // Announces and adds n coins.
 void get_coin(Console& h, int n);

@@ -2,6 +2,7 @@
 // the pushes that open the hidden wall, the candies, the door and the one
 // password entry. Hard mode draws its clues with rand(), so its runs start
 // on the chapter-1 menu right after seeding the generator.
+#include "core/dice.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -66,9 +67,9 @@ struct Draws {
     int flowers, pushes;
 };
 Draws draws(unsigned seed) {
-    std::srand(seed);
-    int f = std::rand() % 9 + 1;
-    int t = std::rand() % 9 + 1;
+    bgz::srand(seed);
+    int f = bgz::rand() % 9 + 1;
+    int t = bgz::rand() % 9 + 1;
     return {f, t};
 }
 // A seed whose draws are these.
@@ -100,7 +101,7 @@ protected:
     // From the chapter-1 menu after seeding rand(): key 6, the script, then
     // the level returns there and the chapter menu returns.
     static void play_seeded(ScriptConsole& k, unsigned seed, const std::string& script) {
-        std::srand(seed);
+        bgz::srand(seed);
         k.key("6");
         walk(k, script);
         ch_case1(k);

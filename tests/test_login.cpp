@@ -120,12 +120,22 @@ TEST_F(Login, WithoutNetworkAnOldUpdateFileIsIgnoredAndNewsKept) {
     EXPECT_EQ(news, 1);  // never cleared by a login
 }
 
-TEST_F(Login, FailedDownloadAnnouncesNothing) {
+TEST_F(Login, FailedDownloadAnnouncesNothingAndLeavesTheOldFile) {
+    write_file("data.txt", "3\n");
     con.on_fetch = [](const std::string&) { return static_cast<const char*>(nullptr); };
     con.input("#0000 1\n");
     login();
     EXPECT_EQ(news, 0);
-    EXPECT_EQ(read_file("data.txt"), "");
+    EXPECT_EQ(read_file("data.txt"), "3\n");
+}
+
+TEST_F(Login, AGoodDownloadReplacesTheUpdateFile) {
+    write_file("data.txt", "old\n");
+    con.on_fetch = [](const std::string&) { return "4\nnotes\n"; };
+    con.input("#0000 1\n");
+    login();
+    EXPECT_EQ(news, 0);
+    EXPECT_EQ(read_file("data.txt"), "4\nnotes\n");
 }
 
 }  // namespace bgz::test

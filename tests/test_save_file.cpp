@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/file_replace.h"
+#include "platform/script/script_console.h"
+#include "state/player.h"
 #include "support.h"
 
 namespace bgz::test {
@@ -23,19 +25,21 @@ std::set<std::string> names_in(const fs::path& dir) {
 class SaveFile : public ::testing::Test {
 protected:
     TempDir dir;
+    ScriptConsole con;
+    bool save(const std::string& code) { return output(con, code) == SaveResult::saved; }
 };
 
 TEST_F(SaveFile, WritesExactlyTheCodeAndLeavesNothingBeside) {
-    EXPECT_TRUE(output("Aa000"));
+    EXPECT_TRUE(save("Aa000"));
     EXPECT_EQ(read_file("userdata.txt"), "Aa000");
-    EXPECT_TRUE(output("Bb100"));
+    EXPECT_TRUE(save("Bb100"));
     EXPECT_EQ(read_file("userdata.txt"), "Bb100");
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"userdata.txt"});
 }
 
 TEST_F(SaveFile, ADirectoryNamedLikeTheFileIsAFailure) {
     fs::create_directory("userdata.txt");
-    EXPECT_FALSE(output("Aa000"));
+    EXPECT_FALSE(save("Aa000"));
     EXPECT_TRUE(fs::is_directory("userdata.txt"));
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"userdata.txt"});
 }
@@ -49,7 +53,7 @@ TEST_F(SaveFile, StaleTemporaryFilesBlockNothing) {
     write_file("userdata.txt.tmp.old", "junk");
     const std::set<std::string> stale = {"userdata.txt.tmp", "userdata.txt.tmp-1-1-1", "userdata.txt.tmp.old"};
     for (const char* code : {"Aa000", "Bb100"}) {
-        EXPECT_TRUE(output(code));
+        EXPECT_TRUE(save(code));
         EXPECT_EQ(read_file("userdata.txt"), code);
     }
     std::set<std::string> expected = stale;
@@ -60,7 +64,7 @@ TEST_F(SaveFile, StaleTemporaryFilesBlockNothing) {
 }
 
 TEST_F(SaveFile, AFileInAFolderThatIsNotThereIsAFailure) {
-    EXPECT_FALSE(replace_file("no-such-folder/userdata.txt", "Aa000"));
+    EXPECT_EQ(replace_file("no-such-folder/userdata.txt", "Aa000"), SaveResult::failed);
     EXPECT_FALSE(fs::exists("no-such-folder"));
 }
 

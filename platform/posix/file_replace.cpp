@@ -71,16 +71,16 @@ bool sync_folder(const std::string& folder) {
 
 }  // namespace
 
-bool replace_file(const std::string& name, std::string_view bytes) {
+SaveResult replace_file(const std::string& name, std::string_view bytes) {
     std::string path = name;
-    if (!resolve_links(path)) return false;
+    if (!resolve_links(path)) return SaveResult::failed;
     struct stat old;
     bool exists = stat(path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return false;  // a directory, a pipe, a device
+    if (exists && !S_ISREG(old.st_mode)) return SaveResult::failed;  // a directory, a pipe, a device
 
     std::string tmp;
     int fd = create_unique(path, tmp);
-    if (fd < 0) return false;
+    if (fd < 0) return SaveResult::failed;
     bool ok = true;
     if (exists) {
         // The owner can only be kept by a privileged player; the mode always.
@@ -93,9 +93,10 @@ bool replace_file(const std::string& name, std::string_view bytes) {
     ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
         unlink(tmp.c_str());
-        return false;
+        return SaveResult::failed;
     }
-    return sync_folder(folder_of(path));
+    // Renamed: the file holds the new bytes whatever the folder's sync says.
+    return sync_folder(folder_of(path)) ? SaveResult::saved : SaveResult::unsynced;
 }
 
 }  // namespace bgz

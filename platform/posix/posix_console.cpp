@@ -285,9 +285,9 @@ public:
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override;
     void notice_box(std::string_view text, std::string_view caption) override;
-    void fetch(const std::string& url, const std::string& file) override {
+    std::optional<std::string> fetch(const std::string& url) override {
         present();
-        run_fetch(url, file, fetch_timeout_s_);
+        return run_fetch(url, fetch_timeout_s_);
     }
     void open_url(const std::string& url) override {
         present();

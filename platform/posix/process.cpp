@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/write_all.h"
 
 extern char** environ;
 
@@ -83,17 +82,12 @@ int wait_child(pid_t pid, int options, int& status) {
 
 }  // namespace
 
-bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
-    int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) return false;
+std::optional<std::string> run_fetch(const std::string& url, int timeout_s) {
     // curl writes into a pipe that the game reads, so that the game counts
     // the bytes itself (curl cannot know the size of an answer that sends
     // none) and learns of curl's end when the pipe closes.
     int pipe_fds[2];
-    if (!valid_site(url) || pipe(pipe_fds) != 0) {
-        close(out);
-        return false;
-    }
+    if (!valid_site(url) || pipe(pipe_fds) != 0) return std::nullopt;
     fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
     fcntl(pipe_fds[1], F_SETFD, FD_CLOEXEC);
     FileActions fa;
@@ -106,8 +100,7 @@ bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
     pid_t pid = spawn(args, fa, sa);
     close(pipe_fds[1]);
     int from_curl = pipe_fds[0];
-    // The answer is kept until curl has ended well and written only then:
-    // a failed or cut-off download leaves the file empty.
+    // The answer counts only once curl has ended well.
     std::string answer;
     bool ended = false, fits = true;
     if (pid >= 0) {
@@ -138,10 +131,8 @@ bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
         if (!ended) kill(pid, SIGKILL);
         wait_child(pid, 0, status);
     }
-    bool ok = ended && fits && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-              posix::write_all(out, answer.data(), answer.size());
-    close(out);
-    return ok;
+    if (!(ended && fits && WIFEXITED(status) && WEXITSTATUS(status) == 0)) return std::nullopt;
+    return answer;
 }
 
 void run_open_url(const std::string& url) {

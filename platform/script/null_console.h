@@ -22,7 +22,9 @@ public:
     std::optional<long long> read_int() override { return std::nullopt; }
     void sleep_ms(int) override {}
     void notice_box(std::string_view, std::string_view) override {}
-    void fetch(const std::string&, const std::string&) override {}
+    std::optional<std::string> fetch(const std::string&) override { return std::nullopt; }
+    SaveResult save_file(const std::string&, std::string_view) override { return SaveResult::failed; }
+    long long clock_s() override { return 0; }
     void open_url(const std::string&) override {}
     // As the scripted console: the game's stop as an exception.
     [[noreturn]] void quit(int status) override { throw ScriptQuit{status}; }

@@ -1,7 +1,5 @@
 #include "platform/script/script_console.h"
 
-#include <fstream>
-
 #include "platform/encoding.h"
 #include "platform/line_input.h"
 
@@ -216,13 +214,13 @@ void ScriptConsole::notice_box(std::string_view text, std::string_view caption) 
     notices_.push_back({std::string(text), std::string(caption)});
 }
 
-void ScriptConsole::fetch(const std::string& url, const std::string& file) {
+std::optional<std::string> ScriptConsole::fetch(const std::string& url) {
     unseen_.seen();
     fetched_.push_back(url);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (on_fetch) {
-        if (const char* body = on_fetch(url)) out << body;
+        if (const char* body = on_fetch(url)) return std::string(body);
     }
+    return std::nullopt;
 }
 
 void ScriptConsole::open_url(const std::string& url) {

@@ -87,9 +87,11 @@ public:
     void hold_pattern(std::function<std::string(long long ms_since_wait)> pattern);
     // Text typed at standard input ("\n" ends a line).
     void input(const std::string& text);
-    // What a download of url writes into its file; nullptr: the download
-    // fails and leaves the file empty. Default: every download fails.
+    // What a download of url brings; nullptr: the download fails. Default:
+    // every download fails.
     std::function<const char*(const std::string& url)> on_fetch;
+    // The wall clock at virtual time 0, in seconds.
+    long long clock_start_s = 0;
 
     // ---- what the test reads back
     const Screen& screen() const { return screen_; }
@@ -126,7 +128,8 @@ public:
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override;
     void notice_box(std::string_view text, std::string_view caption) override;
-    void fetch(const std::string& url, const std::string& file) override;
+    std::optional<std::string> fetch(const std::string& url) override;
+    long long clock_s() override { return clock_start_s + now_ / 1000; }
     void open_url(const std::string& url) override;
     [[noreturn]] void quit(int status) override;
 

@@ -132,7 +132,7 @@ public:
         held_.swallow(now_ms());
         held_.begin_wait(now_ms());
     }
-    void fetch(const std::string& url, const std::string& file) override;
+    std::optional<std::string> fetch(const std::string& url) override;
     void open_url(const std::string& url) override {
         settle();
         if (valid_site(url)) page_open_url(url.c_str());
@@ -252,14 +252,14 @@ void WebConsole::check_saved() {
     page_saved(code.c_str());
 }
 
-void WebConsole::fetch(const std::string& url, const std::string& file) {
+std::optional<std::string> WebConsole::fetch(const std::string& url) {
     settle();
     // As the terminal build's download: a failed, cut-off or refused one
-    // leaves the file empty.
+    // brings nothing.
     std::vector<char> body(fetch_max_bytes);
     int n = valid_site(url) ? page_fetch(url.c_str(), fetch_timeout_ms_, body.data(), static_cast<int>(body.size())) : -1;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (n > 0) out.write(body.data(), n);
+    if (n < 0) return std::nullopt;
+    return std::string(body.data(), static_cast<size_t>(n));
 }
 
 }  // namespace

@@ -282,9 +282,9 @@ public:
                     MB_OK | MB_ICONERROR);
     }
 
-    void fetch(const std::string& url, const std::string& file) override {
+    std::optional<std::string> fetch(const std::string& url) override {
         present();
-        run_fetch(url, file, options_.fetch_timeout_s);
+        return run_fetch(url, options_.fetch_timeout_s);
     }
 
     void open_url(const std::string& url) override {

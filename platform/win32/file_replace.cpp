@@ -55,15 +55,15 @@ HANDLE create_unique(const std::wstring& path, std::wstring& tmp) {
 
 }  // namespace
 
-bool replace_file(const std::string& name, std::string_view bytes) {
+SaveResult replace_file(const std::string& name, std::string_view bytes) {
     std::wstring path = full_path(resolve_links(win32::widen(name)));
     DWORD attr = GetFileAttributesW(path.c_str());
     bool exists = attr != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (exists && (attr & FILE_ATTRIBUTE_DIRECTORY)) return SaveResult::failed;
 
     std::wstring tmp;
     HANDLE h = create_unique(path, tmp);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) return SaveResult::failed;
     bool ok = win32::write_all(h, bytes) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     if (ok) {
@@ -74,7 +74,7 @@ bool replace_file(const std::string& name, std::string_view bytes) {
             ok = MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!ok) DeleteFileW(tmp.c_str());
-    return ok;
+    return ok ? SaveResult::saved : SaveResult::failed;
 }
 
 }  // namespace bgz

@@ -12,7 +12,6 @@
 
 #include "platform/win32/process_win32.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/write_all.h"
 
 namespace bgz {
 
@@ -103,10 +102,8 @@ DWORD WINAPI read_answer(void* param) {
 
 }  // namespace
 
-bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& args,
-                 const std::string& file, int timeout_s, size_t max_bytes) {
-    HANDLE out = inheritable(widen(file), GENERIC_WRITE, CREATE_ALWAYS);
-    if (out == INVALID_HANDLE_VALUE) return false;
+std::optional<std::string> run_to_memory(const std::wstring& program, const std::vector<std::wstring>& args,
+                                         int timeout_s, size_t max_bytes) {
     HANDLE null_in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE null_err = inheritable(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
     // The child writes into a pipe that the game reads, so that the game
@@ -133,7 +130,7 @@ bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& a
                    CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                                   nullptr, nullptr, &si, &pi);
     close(to_game);  // the child's copy alone keeps the pipe open
-    bool ok = false;
+    std::optional<std::string> result;
     if (started) {
         CloseHandle(pi.hThread);
         Answer answer{from_child, pi.hProcess, max_bytes, "", false};
@@ -147,29 +144,25 @@ bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& a
             CloseHandle(reader);
         }
         DWORD code = 1;
-        ok = reader && !answer.too_long && GetExitCodeProcess(pi.hProcess, &code) && code == 0;
+        if (reader && !answer.too_long && GetExitCodeProcess(pi.hProcess, &code) && code == 0)
+            result = std::move(answer.bytes);
         CloseHandle(pi.hProcess);
-        // Written only after a good run: a failed or cut-off one leaves the
-        // file empty, not half written.
-        ok = ok && write_all(out, answer.bytes);
     }
     close(from_child);
     close(null_in);
     close(null_err);
-    CloseHandle(out);
-    return ok;
+    return result;
 }
 
 }  // namespace win32
 
-bool run_fetch(const std::string& url, const std::string& file, int timeout_s) {
-    // The file is emptied whatever happens, so that an old answer is never
-    // read as the new one; a bad address runs nothing.
+std::optional<std::string> run_fetch(const std::string& url, int timeout_s) {
+    // A bad address runs nothing.
     std::wstring curl = valid_site(url) ? win32::find_curl() : L"";
     std::vector<std::wstring> args;
     for (const std::string& arg : fetch_arguments(url, timeout_s)) args.push_back(win32::widen(arg));
     // curl's own limit normally ends it in time; the wait is the backstop.
-    return win32::run_to_file(curl, args, file, timeout_s, fetch_max_bytes);
+    return win32::run_to_memory(curl, args, timeout_s, fetch_max_bytes);
 }
 
 void run_open_url(const std::string& url) {

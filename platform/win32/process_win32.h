@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,11 @@ namespace bgz::win32 {
 // back unchanged.
 std::wstring quote_argument(const std::wstring& arg);
 
-// Runs program with args, standard output into file (created or emptied
-// first), standard input and error on the null device, no console window.
-// Waits at most timeout_s seconds and takes at most max_bytes of output,
-// then ends it. True when it ran and exited with status 0 within both;
-// otherwise the file is left empty.
-bool run_to_file(const std::wstring& program, const std::vector<std::wstring>& args,
-                 const std::string& file, int timeout_s, size_t max_bytes);
+// Runs program with args, standard input and error on the null device, no
+// console window. Waits at most timeout_s seconds and takes at most
+// max_bytes of output, then ends it. Its output when it ran and exited
+// with status 0 within both; otherwise nothing.
+std::optional<std::string> run_to_memory(const std::wstring& program, const std::vector<std::wstring>& args,
+                                         int timeout_s, size_t max_bytes);
 
 }  // namespace bgz::win32

@@ -87,7 +87,7 @@ class UpdateCheck(unittest.TestCase):
     def test_missing_server_announces_nothing(self):
         g = self.menu_after_login(dead_url(), "1")
         self.assertNotIn(NOTICE, g.text())
-        self.assertEqual(g.file("data.txt"), b"")
+        self.assertIsNone(g.file("data.txt"))  # only a good download writes it
 
     def test_answer_zero_fetches_nothing(self):
         site = Site("3\n")

@@ -97,16 +97,13 @@ private:
     std::thread thread_;
 };
 
-TEST(Fetch, WritesTheServersAnswerIntoTheFile) {
-    TempDir dir;
+TEST(Fetch, BringsTheServersAnswer) {
     Server server("3\nnew version\n");
-    EXPECT_TRUE(run_fetch(server.url("/bgz/data.txt"), "data.txt", 10));
-    EXPECT_EQ(read_file("data.txt"), "3\nnew version\n");
+    EXPECT_EQ(run_fetch(server.url("/bgz/data.txt"), 10), std::optional<std::string>("3\nnew version\n"));
     EXPECT_EQ(server.request().rfind("GET /bgz/data.txt ", 0), 0u) << server.request();
 }
 
-TEST(Fetch, DeadPortLeavesAnEmptyFile) {
-    TempDir dir;
+TEST(Fetch, DeadPortBringsNothing) {
     int port;
     {
         Server unused("x");  // a port that was free a moment ago
@@ -120,20 +117,15 @@ TEST(Fetch, DeadPortLeavesAnEmptyFile) {
         connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
         close(s);
     }
-    test::write_file("data.txt", "old content");
-    EXPECT_FALSE(run_fetch("http://127.0.0.1:" + std::to_string(port) + "/bgz/data.txt", "data.txt", 10));
-    EXPECT_EQ(read_file("data.txt"), "");
+    EXPECT_FALSE(run_fetch("http://127.0.0.1:" + std::to_string(port) + "/bgz/data.txt", 10));
 }
 
 TEST(Fetch, TimeLimitEndsADownloadThatNeverComes) {
-    TempDir dir;
     Server server("", true);
-    EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), "data.txt", 1));
-    EXPECT_EQ(read_file("data.txt"), "");
+    EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), 1));
 }
 
 TEST(Fetch, AnEndlessAnswerIsCutOffAtTheCap) {
-    TempDir dir;
     std::atomic<long long> sent{0};
     Server server([&](const std::string&, int c) {
         // No length, no end: only the client's leaving stops it.
@@ -141,14 +133,12 @@ TEST(Fetch, AnEndlessAnswerIsCutOffAtTheCap) {
         const std::string chunk(64 * 1024, 'x');
         while (Server::send_all(c, chunk)) sent += static_cast<long long>(chunk.size());
     });
-    EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), "data.txt", 60));
-    EXPECT_EQ(read_file("data.txt"), "");
+    EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), 60));
     // What the socket buffers hold at most, not the gigabytes of a minute.
     EXPECT_LT(sent.load(), 64LL << 20);
 }
 
 TEST(Fetch, AnAnswerOverTheCapIsRefusedWithOrWithoutItsLength) {
-    TempDir dir;
     struct Case {
         size_t size;
         bool with_length, fetched;
@@ -167,14 +157,11 @@ TEST(Fetch, AnAnswerOverTheCapIsRefusedWithOrWithoutItsLength) {
             if (c.with_length) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
             Server::send_all(s, head + "Connection: close\r\n\r\n" + body);
         });
-        test::write_file("data.txt", "old content");
-        EXPECT_EQ(run_fetch(server.url("/bgz/data.txt"), "data.txt", 30), c.fetched);
-        EXPECT_EQ(read_file("data.txt"), c.fetched ? body : "");
+        EXPECT_EQ(run_fetch(server.url("/bgz/data.txt"), 30), c.fetched ? std::optional<std::string>(body) : std::nullopt);
     }
 }
 
 TEST(Fetch, ARedirectIsFollowedAndAnErrorPageIsNoAnswer) {
-    TempDir dir;
     Server server([](const std::string& request, int c) {
         if (request.rfind("GET /bgz/data.txt ", 0) == 0)
             Server::send_all(c, "HTTP/1.0 302 Found\r\nLocation: /bgz/moved.txt\r\nContent-Length: 0\r\n\r\n");
@@ -183,10 +170,8 @@ TEST(Fetch, ARedirectIsFollowedAndAnErrorPageIsNoAnswer) {
         else
             Server::send_all(c, "HTTP/1.0 404 Not Found\r\nContent-Length: 2\r\n\r\n3\n");
     });
-    EXPECT_TRUE(run_fetch(server.url("/bgz/data.txt"), "data.txt", 30));
-    EXPECT_EQ(read_file("data.txt"), "3\n");
-    EXPECT_FALSE(run_fetch(server.url("/bgz/gone.txt"), "data.txt", 30));
-    EXPECT_EQ(read_file("data.txt"), "");
+    EXPECT_EQ(run_fetch(server.url("/bgz/data.txt"), 30), std::optional<std::string>("3\n"));
+    EXPECT_FALSE(run_fetch(server.url("/bgz/gone.txt"), 30));
 }
 
 TEST(OpenUrl, StartsTheOpenerWithTheAddressAndDoesNotWait) {

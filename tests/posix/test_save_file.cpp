@@ -44,14 +44,14 @@ TEST(SaveFilePosix, PermissionsOfAnExistingFileAreKept) {
     for (mode_t mode : {0600, 0640, 0444}) {
         write_file("userdata.txt", "Aa000");
         chmod("userdata.txt", mode);
-        EXPECT_TRUE(replace_file("userdata.txt", "Bb100"));
+        EXPECT_TRUE((replace_file("userdata.txt", "Bb100") == SaveResult::saved));
         EXPECT_EQ(read_file("userdata.txt"), "Bb100");
         EXPECT_EQ(mode_of("userdata.txt"), mode);
         unlink("userdata.txt");
     }
     // A new file gets what the player's umask allows, as any new file.
     mode_t old = umask(027);
-    EXPECT_TRUE(replace_file("userdata.txt", "Cc000"));
+    EXPECT_TRUE((replace_file("userdata.txt", "Cc000") == SaveResult::saved));
     umask(old);
     EXPECT_EQ(mode_of("userdata.txt"), 0640u);
 }
@@ -62,19 +62,19 @@ TEST(SaveFilePosix, ALinkIsWrittenThroughToItsTarget) {
     write_file("saves/mine.txt", "Aa000");
     fs::create_symlink("saves/mine.txt", "userdata.txt");  // relative to the link's folder
     fs::create_symlink("userdata.txt", "again.txt");       // a chain of two
-    EXPECT_TRUE(replace_file("again.txt", "Bb100"));
+    EXPECT_TRUE((replace_file("again.txt", "Bb100") == SaveResult::saved));
     EXPECT_TRUE(fs::is_symlink("userdata.txt"));
     EXPECT_TRUE(fs::is_symlink("again.txt"));
     EXPECT_EQ(read_file("saves/mine.txt"), "Bb100");
     EXPECT_EQ(entries("saves"), 1u);  // the temporary file was made beside the target
 
     fs::create_symlink("saves/new.txt", "dangling.txt");  // a link to a file not yet there
-    EXPECT_TRUE(replace_file("dangling.txt", "Cc000"));
+    EXPECT_TRUE((replace_file("dangling.txt", "Cc000") == SaveResult::saved));
     EXPECT_EQ(read_file("saves/new.txt"), "Cc000");
 
     fs::create_symlink("loop-b", "loop-a");
     fs::create_symlink("loop-a", "loop-b");
-    EXPECT_FALSE(replace_file("loop-a", "Dd000"));
+    EXPECT_FALSE((replace_file("loop-a", "Dd000") == SaveResult::saved));
 }
 
 // Runs save in a child process with limits of its own; true when the child
@@ -84,7 +84,7 @@ bool saved_in_child(Setup setup, const char* code) {
     pid_t pid = fork();
     if (pid == 0) {
         setup();
-        _exit(replace_file("userdata.txt", code) ? 0 : 1);
+        _exit((replace_file("userdata.txt", code) == SaveResult::saved) ? 0 : 1);
     }
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
@@ -125,7 +125,7 @@ TEST(SaveFilePosix, ARemovedFolderIsAFailure) {
     fs::create_directory("gone");
     fs::current_path("gone");
     fs::remove(dir.path() / "gone");
-    EXPECT_FALSE(replace_file("userdata.txt", "Aa000"));
+    EXPECT_FALSE((replace_file("userdata.txt", "Aa000") == SaveResult::saved));
     fs::current_path(dir.path());
 }
 

@@ -43,12 +43,12 @@ TEST(Win32Process, ArgumentsReachTheChildUnchanged) {
     };
     std::vector<std::wstring> wide = {L"echo"};
     for (const std::string& a : args) wide.push_back(win32::widen(a));
-    ASSERT_TRUE(win32::run_to_file(fake_child(), wide, "out.txt", 30, 1 << 20));
-    EXPECT_EQ(lines(read_file("out.txt")), args);
+    auto out = win32::run_to_memory(fake_child(), wide, 30, 1 << 20);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(lines(*out), args);
 }
 
-TEST(Win32Process, AFailedRunLeavesTheFileEmpty) {
-    TempDir dir;
+TEST(Win32Process, AFailedRunBringsNothing) {
     struct Case {
         const char* what;
         std::wstring program;
@@ -63,9 +63,7 @@ TEST(Win32Process, AFailedRunLeavesTheFileEmpty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_file("out.txt", "3\n");  // an old answer
-        EXPECT_FALSE(win32::run_to_file(c.program, c.args, "out.txt", c.timeout_s, 4096));
-        EXPECT_EQ(read_file("out.txt"), "");
+        EXPECT_FALSE(win32::run_to_memory(c.program, c.args, c.timeout_s, 4096));
     }
 }
 
@@ -94,10 +92,8 @@ TEST(Win32Process, OnlyPlainWebAddressesAreFetched) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(valid_site(c.url), c.plain);
         if (c.plain) continue;
-        // Nothing runs, and the old file is emptied all the same.
-        write_file("data.txt", "3\n");
-        EXPECT_FALSE(run_fetch(c.url, "data.txt", 1));
-        EXPECT_EQ(read_file("data.txt"), "");
+        // Nothing runs.
+        EXPECT_FALSE(run_fetch(c.url, 1));
     }
 }
 
