@@ -10,11 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/frame_hold.h"
 #include "platform/held_keys.h"
 #include "platform/key_decoder.h"
@@ -78,7 +77,7 @@ constexpr int page_rows = min_window_rows;
 const char screen_setup[] = "\x1b[0;40m\x1b[2J\x1b[H";
 
 // The save file the game writes; the page keeps its code in storage.
-const char save_file[] = "userdata.txt";
+const char save_name[] = "userdata.txt";
 
 class WebConsole;
 WebConsole* g_console = nullptr;
@@ -133,6 +132,7 @@ public:
         held_.begin_wait(now_ms());
     }
     std::optional<std::string> fetch(const std::string& url) override;
+    SaveResult save_file(const std::string& name, std::string_view bytes) override;
     void open_url(const std::string& url) override {
         settle();
         if (valid_site(url)) page_open_url(url.c_str());
@@ -157,13 +157,8 @@ private:
     void send(std::string_view bytes) {
         if (!bytes.empty()) page_write(bytes.data(), static_cast<int>(bytes.size()));
     }
-    // Before the game stops to wait: the frame is shown and a save the game
-    // has just written reaches the page.
-    void settle() {
-        present();
-        check_saved();
-    }
-    void check_saved();
+    // Before the game stops to wait: the frame is shown.
+    void settle() { present(); }
     bool next_line(std::string& line);
     template <class F>
     auto with_line_input(F f) {
@@ -184,7 +179,6 @@ private:
     unsigned presses_ = 0;     // key presses that end a wait, so far
     unsigned ctrl_sources_ = 0;  // keys down that count as Ctrl (bit per key)
     bool line_mode_ = false;
-    std::string saved_;        // the code last handed to the page
     double sleep_end_ = -1e9;  // when the last sleep was due to end
 };
 
@@ -226,7 +220,6 @@ bool WebConsole::next_line(std::string& line) {
         editor_.reset();  // nothing typed before the prompt counts
         line_mode_ = true;
         page_line_mode(1);
-        check_saved();
         send(writer_.present_for_input());
     }
     while (!editor_.take_line(line)) page_next_input();
@@ -243,13 +236,11 @@ std::optional<long long> WebConsole::read_int() {
     return with_line_input([&] { return line_input_.integer(); }).value;
 }
 
-void WebConsole::check_saved() {
-    std::ifstream in(save_file, std::ios::binary);
-    if (!in) return;
-    std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (code == saved_) return;
-    saved_ = code;
-    page_saved(code.c_str());
+SaveResult WebConsole::save_file(const std::string& name, std::string_view bytes) {
+    SaveResult result = replace_file(name, bytes);
+    // The page keeps the code in its storage, and shows it.
+    if (result != SaveResult::failed && name == save_name) page_saved(std::string(bytes).c_str());
+    return result;
 }
 
 std::optional<std::string> WebConsole::fetch(const std::string& url) {
