@@ -1,5 +1,6 @@
 # The game in a web page: the Emscripten build of bgz, and the site around
-# it (the page, its script and styles, xterm.js from web/node_modules).
+# it (the page, its script and styles, xterm.js from web/node_modules, the
+# terminal's font).
 # Included by the top-level CMakeLists.txt when the toolchain is Emscripten.
 
 set(BGZ_SITE_DIR ${CMAKE_BINARY_DIR}/site)
@@ -39,4 +40,40 @@ foreach(f lib/xterm.js css/xterm.css)
     DEPENDS ${BGZ_XTERM_DIR}/${f})
   list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/xterm/${name})
 endforeach()
+
+# The terminal's font: Noto Sans Mono CJK SC (Debian's fonts-noto-cjk) cut
+# down to the characters the game prints, by fontTools (python3-fonttools,
+# python3-brotli for WOFF2), with its licence.
+set(BGZ_CJK_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc CACHE FILEPATH
+  "The CJK font the page's terminal font is cut from")
+set(BGZ_CJK_FONT_FACE "Noto Sans Mono CJK SC" CACHE STRING "The face of BGZ_CJK_FONT to use")
+set(BGZ_CJK_FONT_LICENCE /usr/share/doc/fonts-noto-cjk/copyright CACHE FILEPATH
+  "A file holding that font's SIL Open Font License text")
+foreach(f ${BGZ_CJK_FONT} ${BGZ_CJK_FONT_LICENCE})
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "${f} is missing: install fonts-noto-cjk (or set BGZ_CJK_FONT and BGZ_CJK_FONT_LICENCE)")
+  endif()
+endforeach()
+include(${CMAKE_SOURCE_DIR}/cmake/python_with.cmake)
+bgz_find_python(BGZ_FONT_PYTHON "import fontTools.subset, brotli" "Python 3 with fontTools and brotli, for the font")
+if(NOT BGZ_FONT_PYTHON)
+  message(FATAL_ERROR "no Python 3 with fontTools and brotli: install python3-fonttools python3-brotli")
+endif()
+file(GLOB_RECURSE BGZ_GAME_TEXTS CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/core/*.cpp ${CMAKE_SOURCE_DIR}/core/*.h ${CMAKE_SOURCE_DIR}/screens/*.cpp
+  ${CMAKE_SOURCE_DIR}/screens/*.h ${CMAKE_SOURCE_DIR}/levels/*.cpp ${CMAKE_SOURCE_DIR}/levels/*.h
+  ${CMAKE_SOURCE_DIR}/state/*.cpp ${CMAKE_SOURCE_DIR}/state/*.h ${CMAKE_SOURCE_DIR}/platform/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/*.h)
+# The characters kept, for the browser tests.
+set(BGZ_FONT_CHARS ${CMAKE_BINARY_DIR}/font-chars.txt)
+add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt ${BGZ_FONT_CHARS}
+  COMMAND ${BGZ_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/web/make_font.py ${CMAKE_SOURCE_DIR} ${BGZ_CJK_FONT}
+    ${BGZ_CJK_FONT_FACE} ${BGZ_CJK_FONT_LICENCE} ${BGZ_SITE_DIR}/fonts ${BGZ_FONT_CHARS}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/make_font.py ${BGZ_GAME_TEXTS} ${CMAKE_SOURCE_DIR}/strings/notice1.bgz
+    ${CMAKE_SOURCE_DIR}/strings/notice2.bgz ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
+    ${BGZ_CJK_FONT}
+  COMMENT "The page's font, cut down to the game's characters"
+  VERBATIM)
+list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt)
+
 add_custom_target(bgz_site ALL DEPENDS ${BGZ_SITE_OUTPUTS})

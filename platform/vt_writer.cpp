@@ -138,7 +138,7 @@ std::string VtWriter::encode_plain(std::string_view glyph) {
         out = std::string(glyph);
         width = utf8_terminal_width(glyph);
     }
-    out.append(static_cast<size_t>(std::max(0, gbk_width(glyph) - width)), ' ');
+    if (!gbk_widths_) out.append(static_cast<size_t>(std::max(0, gbk_width(glyph) - width)), ' ');
     return out;
 }
 

@@ -28,6 +28,12 @@ namespace bgz {
 
 enum class TerminalEncoding { gbk, utf8 };
 
+// How wide a UTF-8 terminal draws a glyph: by Unicode's East Asian width, as
+// most terminals do (the writer pads what they draw narrower than a GBK
+// console), or at the glyph's GBK width already (the page's terminal, told
+// the game's width rule).
+enum class GlyphWidths { unicode, gbk };
+
 // Columns a glyph (one UTF-8 sequence) fills on a UTF-8 terminal: 2 for East
 // Asian wide and full-width characters, 1 for the rest (ambiguous-width
 // characters such as "·" included), 0 for an empty string.
@@ -39,7 +45,8 @@ constexpr int min_window_rows = 31;
 
 class VtWriter {
 public:
-    explicit VtWriter(TerminalEncoding encoding) : encoding_(encoding) {}
+    explicit VtWriter(TerminalEncoding encoding, GlyphWidths widths = GlyphWidths::unicode)
+        : encoding_(encoding), gbk_widths_(encoding == TerminalEncoding::gbk || widths == GlyphWidths::gbk) {}
 
     TerminalEncoding encoding() const { return encoding_; }
     // The terminal's size in columns and rows; 0 when it is not known (then
@@ -111,6 +118,7 @@ private:
     void cursor_to_end(std::string& out, bool more_text);
 
     TerminalEncoding encoding_;
+    bool gbk_widths_;           // the terminal draws every glyph at its GBK width
     int cols_ = 0, rows_ = 0;
 
     std::vector<Run> frame_;    // shown on the terminal since the last clear

@@ -153,6 +153,15 @@ TEST(VtWriter, AmbiguousWidthGlyphsArePaddedInUtf8) {
     }
 }
 
+TEST(VtWriter, NothingIsPaddedForATerminalThatDrawsGbkWidths) {
+    for (const char* g : {"·", "—", "…", "×", "我", "a"}) {
+        VtWriter w(TerminalEncoding::utf8, GlyphWidths::gbk);
+        w.write(g);
+        std::string got = w.present();
+        EXPECT_EQ(got.substr(got.find('m') + 1), g);
+    }
+}
+
 TEST(VtWriter, TerminalWidthOfGlyphs) {
     const std::pair<const char*, int> cases[] = {
         {"a", 1}, {"·", 1}, {"—", 1}, {"×", 1}, {"我", 2}, {"墙", 2}, {"，", 2}, {"　", 2}, {"", 0}};

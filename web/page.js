@@ -1,6 +1,7 @@
-// The page around the game: the terminal (xterm.js), the keyboard, the save
-// code in browser storage, the notice modal, the end of a game. The game
-// itself (game.js, built by Emscripten) calls Module.bgzPage.
+// The page around the game: the terminal (xterm.js) fitted to the window in
+// the bundled font, the keyboard and the on-screen keypad, the save code in
+// browser storage, the notice modal, the end of a game. The game itself
+// (game.js, built by Emscripten) calls Module.bgzPage.
 "use strict";
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -36,22 +37,23 @@
   }
   $("storage-note").hidden = !!storage;
   showCode(storage ? storage.getItem(storageKey) : memoryCode);
+  const savedCode = () => (storage ? storage.getItem(storageKey) : null) || memoryCode;
   $("copy").addEventListener("click", () => {
-    const code = $("code").textContent;
-    if (navigator.clipboard) navigator.clipboard.writeText(code).catch(() => {});
-    focusGame();
+    if (navigator.clipboard) navigator.clipboard.writeText(savedCode()).catch(() => {});
   });
 
-  // ---- The terminal, in the console's colours
+  // ---- The terminal, in the console's hues, each readable on black
+  // (contrast 3:1 at least; a bright colour stays brighter than its dark one)
   const theme = {
     background: "#000000", foreground: "#c0c0c0", cursor: "#c0c0c0",
-    black: "#000000", red: "#800000", green: "#008000", yellow: "#808000",
-    blue: "#000080", magenta: "#800080", cyan: "#008080", white: "#c0c0c0",
+    black: "#000000", red: "#c80000", green: "#008000", yellow: "#808000",
+    blue: "#4848f0", magenta: "#b800b8", cyan: "#008080", white: "#c0c0c0",
     brightBlack: "#808080", brightRed: "#ff0000", brightGreen: "#00ff00", brightYellow: "#ffff00",
-    brightBlue: "#0000ff", brightMagenta: "#ff00ff", brightCyan: "#00ffff", brightWhite: "#ffffff",
+    brightBlue: "#7070ff", brightMagenta: "#ff00ff", brightCyan: "#00ffff", brightWhite: "#ffffff",
   };
   const palette = ["black", "red", "green", "yellow", "blue", "magenta", "cyan", "white", "brightBlack", "brightRed",
     "brightGreen", "brightYellow", "brightBlue", "brightMagenta", "brightCyan", "brightWhite"].map((n) => theme[n]);
+  const fontFamily = "bgz-mono, 'Noto Sans Mono CJK SC', 'Sarasa Mono SC', 'WenQuanYi Zen Hei Mono', monospace";
   const term = new Terminal({
     cols: 80,
     rows: 31,
@@ -59,21 +61,55 @@
     scrollback: 0,
     cursorBlink: false,
     fontSize: 16,
-    fontFamily: "'Noto Sans Mono CJK SC', 'Sarasa Mono SC', 'WenQuanYi Zen Hei Mono', 'DejaVu Sans Mono', monospace",
+    fontFamily,
     theme,
+    allowProposedApi: true,  // the width rule below
   });
-  term.open($("terminal"));
+  // The game's width rule, a GBK console's: ASCII (and the euro sign) one
+  // column, every other glyph two. The game lays its screens out by it.
+  term.unicode.register({
+    version: "gbk",
+    wcwidth(cp) {
+      if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return 0;
+      return cp < 0x80 || cp === 0x20ac ? 1 : 2;
+    },
+    charProperties(cp) {
+      return this.wcwidth(cp) << 1;  // the width, never joined to the glyph before
+    },
+  });
+  term.unicode.activeVersion = "gbk";
 
-  // The font follows the window: the whole game screen always fits.
+  // The terminal opens once its font is there, so that xterm.js measures
+  // its cells in it; a font that cannot load leaves the fallbacks.
+  let opened = false;
+  const fontLoaded = document.fonts.load("16px bgz-mono", "新W").catch(() => []);
+  fontLoaded.then(() => {
+    term.open($("terminal"));
+    opened = true;
+    fit();
+    showLoaded();
+  });
+
+  // The font follows the window: the largest size at which the whole game
+  // screen fits the game's area.
   function fit() {
-    const screen = document.querySelector("#terminal .xterm-screen");
+    const screen = opened && term.element.querySelector(".xterm-screen");
     const area = $("game");
-    if (!screen || !screen.offsetWidth || !screen.offsetHeight) return;
-    const scale = Math.min(area.clientWidth / screen.offsetWidth, area.clientHeight / screen.offsetHeight);
-    const size = Math.max(6, Math.floor(term.options.fontSize * scale * 0.97 * 10) / 10);
-    if (Math.abs(size - term.options.fontSize) >= 0.1) term.options.fontSize = size;
+    if (!screen || !area.clientWidth || !area.clientHeight) return;
+    const fits = (size) => {
+      term.options.fontSize = size;
+      return screen.offsetWidth <= area.clientWidth && screen.offsetHeight <= area.clientHeight;
+    };
+    let low = 4, high = 96;  // low fits (or nothing does), high does not
+    while (high - low > 0.1) {
+      const mid = (low + high) / 2;
+      if (fits(mid)) low = mid;
+      else high = mid;
+    }
+    fits(Math.floor(low * 10) / 10);
   }
-  window.addEventListener("resize", () => requestAnimationFrame(fit));
+  new ResizeObserver(fit).observe($("game"));
+  document.fonts.addEventListener("loadingdone", fit);
 
   // Timings of the frames, for the browser tests' measurements.
   const frames = [];
@@ -102,54 +138,179 @@
     for (const resolve of w) resolve();
   }
   let running = false;
+  let pastLogin = false;  // the game has waited for a key: its login is done
   let notice = null;  // the open notice's close function
   const closesNotice = ["Enter", "NumpadEnter", "Space", "Escape"];
 
-  function onKey(e) {
-    const down = e.type === "keydown";
+  // A key by its KeyboardEvent.code, from the keyboard or the keypad; true
+  // when the game takes it.
+  function key(code, down, repeat) {
     if (notice) {
       // The modal has the keyboard, like a message box's only button; the
       // game still hears keys let go (the one that opened the box).
-      if (!e.altKey && !e.metaKey) e.preventDefault();
       if (down) {
-        if (closesNotice.includes(e.code)) notice();
-        return;
+        if (closesNotice.includes(code)) notice();
+        return true;
       }
     }
+    if (!running) return false;
+    const taken = withString(code, (c) => Module._bgz_key(c, down ? 1 : 0, repeat ? 1 : 0));
+    wake();
+    return !!taken || !!notice;
+  }
+  function text(typed) {
     if (!running) return;
-    const taken = withString(e.code, (code) => Module._bgz_key(code, down ? 1 : 0, e.repeat ? 1 : 0));
+    withString(typed, (t) => Module._bgz_text(t));
+    wake();
+  }
+  function onKey(e) {
+    const taken = key(e.code, e.type === "keydown", e.repeat);
     if (taken && !e.altKey && !e.metaKey) {
       e.preventDefault();
       e.stopPropagation();  // xterm.js types only in line input
     }
-    wake();
   }
   window.addEventListener("keydown", onKey, true);
   window.addEventListener("keyup", onKey, true);
-  term.onData((data) => {
-    if (!running) return;
-    withString(data, (text) => Module._bgz_text(text));
-    wake();
+  term.onData(text);
+
+  // ---- The keypad: each key is down while a finger (or the mouse) is on
+  // it, several at once; a key of two codes (Ctrl and a letter) presses
+  // both. Keys shared by several keypad keys are down while any holds them.
+  const padHeld = new Map();  // pointer -> { element, codes pressed }
+  const codeHolds = new Map();  // code -> keypad keys holding it
+  function holdKeys(element, down, codes) {
+    element.classList.toggle("down", down);
+    for (const code of down ? codes : [...codes].reverse()) {
+      const holds = (codeHolds.get(code) || 0) + (down ? 1 : -1);
+      if (holds < 0) continue;
+      codeHolds.set(code, holds);
+      if (holds === (down ? 1 : 0)) key(code, down, false);
+    }
+  }
+  $("keys").addEventListener("pointerdown", (e) => {
+    const element = e.target.closest("button[data-codes]");
+    if (!element || padHeld.has(e.pointerId)) return;
+    e.preventDefault();
+    if (lineMode && !notice) {
+      // Line input: the key types into the text field instead.
+      if (element.dataset.codes === "Enter") submitLine();
+      else if (element.textContent.length === 1) typeIntoLine(element.textContent);
+      padHeld.set(e.pointerId, { element, codes: [] });
+      return;
+    }
+    const codes = element.dataset.codes.split(" ");
+    padHeld.set(e.pointerId, { element, codes });
+    holdKeys(element, true, codes);
   });
+  for (const type of ["pointerup", "pointercancel"]) {
+    $("keys").addEventListener(type, (e) => {
+      const held = padHeld.get(e.pointerId);
+      if (!held) return;
+      padHeld.delete(e.pointerId);
+      if (held.codes.length) holdKeys(held.element, false, held.codes);
+      else held.element.classList.remove("down");
+    });
+  }
+  $("keys").addEventListener("mousedown", (e) => e.preventDefault());  // the keys never take the focus
+  $("keys").addEventListener("contextmenu", (e) => e.preventDefault());  // nor does a long press open a menu
+
   function releaseAll() {
+    padHeld.clear();
+    codeHolds.clear();
+    for (const element of document.querySelectorAll("#keys .down")) element.classList.remove("down");
     if (running) Module._bgz_release_all();
   }
   window.addEventListener("blur", releaseAll);
   document.addEventListener("visibilitychange", () => { if (document.hidden) releaseAll(); });
-  // The keyboard goes to the terminal's text field only while the game
-  // reads a line; otherwise to the plain game area, where no input method
-  // composes text out of the keys.
+
+  // ---- Line input. The keyboard goes to the terminal's text field only
+  // while the game reads a line; otherwise to the plain game area, where no
+  // input method composes text out of the keys. With the keypad a real text
+  // field takes the line (a phone shows its keyboard for it); what is typed
+  // there reaches the game as the terminal's typing would.
   let lineMode = false;
+  let lineSent = "";  // the field's text as the game has it
+  const field = $("line");
+  function showLineField() {
+    const on = lineMode && !$("pad").hidden;
+    if (on && $("line-form").hidden) {
+      field.value = "";
+      lineSent = "";
+    }
+    $("line-form").hidden = !on;
+    $("type-code").disabled = !lineMode || !savedCode();
+  }
+  function syncLine() {
+    const now = Array.from(field.value), before = Array.from(lineSent);
+    let same = 0;
+    while (same < now.length && same < before.length && now[same] === before[same]) ++same;
+    lineSent = field.value;
+    const typed = "\x7f".repeat(before.length - same) + now.slice(same).join("");
+    if (typed) text(typed);
+  }
+  function typeIntoLine(typed) {
+    field.value += typed;
+    syncLine();
+  }
+  function submitLine() {
+    syncLine();
+    field.value = "";
+    lineSent = "";
+    text("\r");
+  }
+  field.addEventListener("input", (e) => { if (!e.isComposing) syncLine(); });
+  field.addEventListener("compositionend", syncLine);
+  $("line-form").addEventListener("submit", (e) => {
+    e.preventDefault();
+    submitLine();
+  });
+  $("type-code").addEventListener("click", () => {
+    const code = savedCode();
+    if (!lineMode || !code) return;
+    if (!$("line-form").hidden) typeIntoLine(code);
+    else text(code);
+  });
+
+  // Shown on a touch screen, and wherever the player turns it on.
+  const padSetting = "bgz.keypad";
+  const stored = storage && storage.getItem(padSetting);
+  const touch = navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches;
+  function showPad(on) {
+    $("pad").hidden = !on;
+    document.body.classList.toggle("pad", on);
+    $("pad-toggle").checked = on;
+    showLineField();
+  }
+  showPad(stored ? stored === "1" : touch);
+  $("pad-toggle").addEventListener("change", () => {
+    const on = $("pad-toggle").checked;
+    if (storage) {
+      try {
+        storage.setItem(padSetting, on ? "1" : "0");
+      } catch (e) {
+        // remembered for this page only
+      }
+    }
+    showPad(on);
+    focusGame();
+  });
+
   function focusGame() {
-    if (lineMode) term.focus();
+    if (lineMode && !$("line-form").hidden) field.focus({ preventScroll: true });
+    else if (lineMode && opened) term.focus();
     else $("game").focus({ preventScroll: true });
   }
-  document.addEventListener("mousedown", (e) => {
-    if (!e.target.closest("button, #code")) setTimeout(focusGame);
+  // A click anywhere but in a text field gives the keys back to the game
+  // (while a box is open on the page, its button keeps them).
+  document.addEventListener("click", (e) => {
+    if (!$("notice").hidden || !$("ended").hidden) return;
+    if (e.target.closest("textarea, input:not([type=checkbox])")) return;
+    focusGame();
   });
 
   window.addEventListener("beforeunload", (e) => {
-    if (!running) return;
+    if (!running || !pastLogin) return;
     e.preventDefault();  // ask first: the game in progress would be lost
     e.returnValue = "";
   });
@@ -162,15 +323,15 @@
     $("restart").focus();
   }
   $("restart").addEventListener("click", () => location.reload());
+  $("notice-ok").addEventListener("click", () => { if (notice) notice(); });
 
   // ---- What the game calls
   const page = {
     open(cols, rows) {
       term.resize(cols, rows);
       running = true;
-      $("status").textContent = "";
       fit();
-      requestAnimationFrame(fit);
+      showLoaded();
       focusGame();
     },
     write(bytes) {
@@ -180,9 +341,11 @@
     },
     lineMode(on) {
       lineMode = on;
+      showLineField();
       focusGame();
     },
     nextInput() {
+      if (!lineMode) pastLogin = true;
       return new Promise((resolve) => waiters.push(resolve));
     },
     // Timers count whole milliseconds: rounding up never wakes the game
@@ -239,6 +402,7 @@
     },
     saved(code) {
       storeCode(code);
+      showLineField();
     },
     ended(status) {
       ended(status);
@@ -246,6 +410,27 @@
   };
 
   // ---- The test hooks: the visible rows as text, and timings
+  // The cells the glyphs of text are drawn in, where the screen first shows
+  // it; null when it does not.
+  function cellsOf(text) {
+    const buffer = term.buffer.active;
+    const glyphs = [...text].length;
+    for (let y = 0; y < term.rows; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      const at = line ? line.translateToString(true).indexOf(text) : -1;
+      if (at < 0) continue;
+      const found = [];
+      let chars = 0;
+      for (let x = 0; x < term.cols && found.length < glyphs; ++x) {
+        const cell = line.getCell(x);
+        if (cell.getWidth() === 0) continue;  // the right half of a wide glyph
+        if (chars >= at) found.push({ x, cell });
+        chars += Math.max(1, cell.getChars().length);
+      }
+      return found;
+    }
+    return null;
+  }
   window.bgz = {
     screen() {
       const buffer = term.buffer.active;
@@ -259,20 +444,14 @@
     // The colour ("#rrggbb") the first glyph of text is drawn in, or null
     // when the screen does not show the text.
     colourOf(text) {
-      const buffer = term.buffer.active;
-      for (let y = 0; y < term.rows; ++y) {
-        const line = buffer.getLine(buffer.viewportY + y);
-        const at = line ? line.translateToString(true).indexOf(text) : -1;
-        if (at < 0) continue;
-        let chars = 0;
-        for (let x = 0; x < term.cols; ++x) {
-          const cell = line.getCell(x);
-          if (cell.getWidth() === 0) continue;  // the right half of a wide glyph
-          if (chars >= at) return cell.isFgPalette() ? palette[cell.getFgColor()] : theme.foreground;
-          chars += Math.max(1, cell.getChars().length);
-        }
-      }
-      return null;
+      const cells = cellsOf(text);
+      if (!cells) return null;
+      return cells[0].cell.isFgPalette() ? palette[cells[0].cell.getFgColor()] : theme.foreground;
+    },
+    // The cells of text's glyphs as [column, width], or null.
+    cellsOf(text) {
+      const cells = cellsOf(text);
+      return cells && cells.map((c) => [c.x, c.cell.getWidth()]);
     },
     // True while the game waits for a key or a typed line.
     waiting() {
@@ -281,7 +460,57 @@
     frames() {
       return frames.slice();
     },
+    // The sixteen console colours as the terminal draws them.
+    palette() {
+      return palette.slice();
+    },
   };
+
+  // ---- Loading: the game area shows how much of the game has arrived.
+  // Over the web the script is read once here, counting bytes, and the
+  // script element then finds it in the cache (or revalidates it).
+  let gameArrived = false;
+  function showProgress(loaded, total) {
+    const kb = (n) => Math.round(n / 1024) + " KB";
+    const known = total >= loaded && total > 0;
+    $("loading-bytes").textContent = known ? `${kb(loaded)} / ${kb(total)}` : kb(loaded);
+    if (known) {
+      $("loading-bar").max = total;
+      $("loading-bar").value = loaded;
+    }
+  }
+  function showLoaded() {
+    if (opened && running) $("loading").hidden = true;
+    else if (gameArrived) $("loading-bytes").textContent = opened ? "启动中…" : "字体加载中…";
+  }
+  async function loadGame() {
+    if (location.protocol === "http:" || location.protocol === "https:") {
+      try {
+        const response = await fetch("game.js");
+        if (response.ok && response.body) {
+          const total = Number(response.headers.get("Content-Length")) || 0;  // compressed, when it is
+          const reader = response.body.getReader();
+          let loaded = 0;
+          for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            loaded += value.length;
+            showProgress(loaded, total);
+          }
+        }
+      } catch (e) {
+        // the script element tells whether the game can load
+      }
+    }
+    const script = document.createElement("script");
+    script.src = "game.js";
+    script.onload = () => {
+      gameArrived = true;
+      showLoaded();
+    };
+    script.onerror = () => ended(-1, "game.js 加载失败");
+    document.body.appendChild(script);
+  }
 
   // ---- Start the game: ?site=URL sets the website, ?fetch-timeout=SEC
   // the update check's time limit, as the terminal build's options do.
@@ -299,8 +528,5 @@
     },
     onAbort: (what) => ended(-1, "游戏出错了:" + what),
   };
-  const script = document.createElement("script");
-  script.src = "game.js";
-  script.onerror = () => ended(-1, "game.js 加载失败");
-  document.body.appendChild(script);
+  loadGame();
 })();

@@ -2,7 +2,6 @@
 
 #include "platform/encoding.h"
 #include "platform/key_decoder.h"
-#include "platform/vt_writer.h"
 
 namespace bgz {
 
@@ -22,7 +21,7 @@ std::string LineEditor::feed(std::string_view typed) {
             if (current_.empty()) continue;
             size_t start = current_.size() - 1;
             while (start > 0 && (static_cast<unsigned char>(current_[start]) & 0xC0) == 0x80) --start;
-            int width = utf8_terminal_width(std::string_view(current_).substr(start));
+            int width = gbk_width(std::string_view(current_).substr(start));
             current_.erase(start);
             for (int k = 0; k < width; ++k) echo += "\b \b";
         } else if (b == 0x1B) {

@@ -1,5 +1,6 @@
 // The line discipline a terminal's cooked mode gives, for a page that has
-// none: typed text is echoed, Backspace takes back the last glyph, Enter
+// none: typed text is echoed, Backspace takes back the last glyph (its GBK
+// width: the page draws every glyph as wide as a GBK console does), Enter
 // ends the line. Pure: fed the text the terminal reports, it returns the
 // bytes to echo and keeps finished lines for the game's line input.
 #pragma once

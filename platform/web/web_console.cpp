@@ -85,7 +85,7 @@ WebConsole* g_console = nullptr;
 class WebConsole final : public Console {
 public:
     explicit WebConsole(int fetch_timeout_s)
-        : writer_(TerminalEncoding::utf8),
+        : writer_(TerminalEncoding::utf8, GlyphWidths::gbk),  // the page's width rule is the game's
           held_(HeldKeys::Mode::exact, 0),  // a page reports every release: no chord window
           line_input_([this](std::string& line) { return next_line(line); }),
           fetch_timeout_ms_(fetch_timeout_s * 1000) {

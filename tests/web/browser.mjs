@@ -1,6 +1,7 @@
 // The browser tests' fixture: the built site on a local server, a headless
 // Chromium driven by playwright-core, and the moves a player makes on the
 // page. Every wait is for something the page shows, never a fixed time.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -45,12 +46,14 @@ export function skipUnlessReady() {
 
 const require = createRequire(join(source, "web/package.json"));
 
-// The site, and a stand-in for the game's website under /site/.
-export async function startSite(website = {}) {
+// The site, and a stand-in for the game's website under /site/. serve(req,
+// res) may answer any request first (true when it did).
+export async function startSite(website = {}, serve = null) {
   const { startServer } = await import(join(source, "web/serve.mjs"));
   const server = await startServer({
     root: siteDir,
     extra(req, res) {
+      if (serve && serve(req, res)) return true;
       const path = new URL(req.url, "http://x").pathname;
       if (!path.startsWith("/site/")) return false;
       const body = website[path.slice("/site".length)];
@@ -69,14 +72,17 @@ export async function startSite(website = {}) {
   return { url, close: () => new Promise((done) => server.close(done)) };
 }
 
-// A new browser with an empty profile; close() removes it.
-export async function startBrowser() {
+// A new browser with an empty profile; close() removes it. device: the
+// context's viewport and touch options (a phone: { viewport, hasTouch: true,
+// isMobile: true }).
+export async function startBrowser(device = {}) {
   const { chromium } = require("playwright-core");
   const profile = mkdtempSync(join(tmpdir(), "bgz-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.BGZ_CHROMIUM || onPath("chromium"),
     headless: true,
     viewport: { width: 1200, height: 800 },
+    ...device,
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync"],
   });
@@ -97,6 +103,7 @@ export async function startBrowser() {
 export class Player {
   constructor(page) {
     this.page = page;
+    this.anyKey = "KeyX";  // for "any key": one the game uses nowhere
   }
 
   screen() {
@@ -130,14 +137,24 @@ export class Player {
     await this.page.keyboard.press(key);
   }
 
+  // A key held down and let go (KeyboardEvent.code names), whenever the
+  // game is: the real-time level reads keys while it sleeps.
+  async down(key) {
+    await this.page.keyboard.down(key);
+  }
+
+  async up(key) {
+    await this.page.keyboard.up(key);
+  }
+
   // Skips a story being typed: Ctrl (or its stand-in) and Z held, as a
   // player holds them, until the screen shows what comes next.
   async skipStory(next, ctrl = "Shift") {
-    await this.page.keyboard.down(ctrl);
-    await this.page.keyboard.down("KeyZ");
+    await this.down(ctrl);
+    await this.down("KeyZ");
     await this.waitFor(next);
-    await this.page.keyboard.up("KeyZ");
-    await this.page.keyboard.up(ctrl);
+    await this.up("KeyZ");
+    await this.up(ctrl);
   }
 
   async keys(codes) {
@@ -171,6 +188,147 @@ export class Player {
     }
     return null;
   }
+}
+
+// A player on a phone: the on-screen keypad touched with real touch events
+// (several fingers at once), lines typed into the page's text field with
+// the phone's keyboard.
+export class TouchPlayer extends Player {
+  constructor(page, cdp) {
+    super(page);
+    this.cdp = cdp;
+    this.fingers = new Map();  // what is touched -> touch point
+    this.nextFinger = 1;
+    this.anyKey = "Space";
+  }
+
+  static async on(page) {
+    return new TouchPlayer(page, await page.context().newCDPSession(page));
+  }
+
+  // The middle of a keypad key (its codes, "ControlLeft KeyZ" for Ctrl+Z)
+  // or of an element (a selector).
+  async spot(target) {
+    const selector = /^[A-Z][A-Za-z0-9]*( [A-Z][A-Za-z0-9]*)*$/.test(target)
+      ? `#keys button[data-codes="${target}"]` : target;
+    const box = await this.page.locator(selector).boundingBox();
+    if (!box) throw new Error(`nothing to touch at ${selector}`);
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+
+  async touches(type) {
+    await this.cdp.send("Input.dispatchTouchEvent", { type, touchPoints: [...this.fingers.values()] });
+  }
+
+  async down(target) {
+    this.fingers.set(target, { ...(await this.spot(target)), id: this.nextFinger++ });
+    await this.touches("touchStart");
+  }
+
+  // Lifts the finger on target; the others stay.
+  async up(target) {
+    this.fingers.delete(target);
+    await this.touches(this.fingers.size ? "touchMove" : "touchEnd");
+  }
+
+  async tap(target) {
+    await this.down(target);
+    await this.up(target);
+  }
+
+  async press(key) {
+    await this.idle();
+    await this.tap(key);
+  }
+
+  async skipStory(next) {
+    await this.down("ControlLeft KeyZ");
+    await this.waitFor(next);
+    await this.up("ControlLeft KeyZ");
+  }
+
+  async line(text) {
+    await this.idle();
+    await this.page.waitForSelector("#line-form:not([hidden])");
+    await this.tap("#line");
+    await this.page.keyboard.type(text);  // the phone's keyboard types into the focused field
+    await this.tap("#line-form button");
+  }
+}
+
+// Level 1 on normal from the main menu, its story skipped (with ctrl and Z
+// held), up to the first move.
+export async function enterLevel1(player, ctrl = "Shift") {
+  await player.press("Digit1");
+  await player.waitFor("第一关:初探矩阵(冒险中)");
+  await player.press("Digit4");
+  await player.waitFor("你重重摔落在地上");  // the story types itself
+  await player.skipStory("按任意键继续游戏", ctrl);
+  assert.ok(!(await player.text()).includes("惊天的秘密"), "the story was not skipped");
+  await player.press(player.anyKey);
+  await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
+}
+
+// Level 1's walk from the start cell to the door, then (thrown back to
+// (7, 5)) straight back to it, for its coins. onTheWay makes the first
+// part's moves; what it returns is returned.
+export async function walkLevel1(player, onTheWay = (p, keys) => p.keys(keys)) {
+  const walked = await onTheWay(player, codes("SSSDDDDDSDDSSAAASAAAA"));
+  await player.waitFor("你没有钥匙打不开门");
+  await player.keys(codes("SAAAA"));
+  await player.waitFor("你生气极了");
+  await player.waitFor("恭喜获得:[金币]x10", 30000);
+  return walked;
+}
+
+// The console's not-yet box (key 4 on its first page), from the main menu.
+export async function openNotYetBox(player) {
+  await player.press("Shift+KeyE");
+  await player.waitFor("控制台(第1页)");
+  await player.press("Digit4");
+  await player.page.waitForSelector("#notice:not([hidden])");
+}
+
+// Level 8 from a new game, up to the flight's first frame.
+export async function startLevel8(player) {
+  await player.login("#0000");
+  await player.press("Digit2");
+  await player.waitFor("开始冒险吧!");
+  await player.press("Digit4");
+  await player.waitFor("你来到了一个管道中");
+  await player.skipStory("累计里程:0");
+  await player.press(player.anyKey);  // any key starts the flight
+}
+
+// The rows the player flies through in level 8, each change once, until
+// done(rows) holds (a function's source, run in the page).
+export async function flight(page, done) {
+  await page.evaluate(() => { window.flight = []; });
+  const handle = await page.waitForFunction((doneSource) => {
+    const rows = window.bgz.screen();
+    const r = rows.findIndex((row) => row.includes("我"));
+    const flown = window.flight;
+    if (r >= 0 && flown[flown.length - 1] !== r) flown.push(r);
+    return new Function("rows", doneSource)(flown) ? flown : null;
+  }, `return ${done};`, { polling: "raf", timeout: 5000 });
+  return handle.jsonValue();
+}
+
+// Held W rises two rows a frame and letting go falls, never to rise again:
+// the rows falling, rising (once hold() holds W) and falling after letGo().
+export async function riseAndFall(page, hold, letGo) {
+  const falling = await flight(page, "rows.length > 0 && rows[rows.length - 1] >= 12");
+  const low = falling[falling.length - 1];
+  await hold();
+  const rising = await flight(page, `rows.length > 0 && rows[rows.length - 1] <= ${low - 4}`);
+  await letGo();
+  const top = rising[rising.length - 1];
+  const after = await flight(page, `rows.length > 0 && rows[rows.length - 1] >= ${top + 4}`);
+  assert.ok(top <= low - 4, `W held but no rise: ${falling} / ${rising}`);
+  // Held: two rows a frame up. Let go: down, and never up again.
+  assert.ok(rising.slice(1).some((r, i) => rising[i] - r === 2), `not two rows a frame: ${rising}`);
+  assert.deepEqual(after.slice(1), [...after.slice(1)].sort((a, b) => a - b), `rose after release: ${after}`);
+  return { falling, rising, after };
 }
 
 // Keys by their KeyboardEvent.code names.

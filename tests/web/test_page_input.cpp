@@ -59,6 +59,7 @@ TEST(LineEditor, EchoesEditsAndEndsLines) {
         {"ctrl+h", {"ab\b\r"}, "ab\b \b\r\n", {"a"}},
         {"backspace on nothing", {"\x7f\x7f" "a\r"}, "a\r\n", {"a"}},
         {"a wide glyph takes two columns back", {"我\x7f\r"}, "我\b \b\b \b\r\n", {""}},
+        {"so does a glyph narrow elsewhere but two columns in GBK", {"·\x7f\r"}, "·\b \b\b \b\r\n", {""}},
         {"arrow keys type nothing", {"a\x1b[Ab\x1b[D\r"}, "ab\r\n", {"ab"}},
         {"control keys type nothing", {"a\x03\tb\r"}, "ab\r\n", {"ab"}},
         {"a paste of lines", {"one\r\ntwo\nthree"}, "one\r\ntwo\r\nthree", {"one", "two"}},

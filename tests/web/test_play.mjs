@@ -6,14 +6,12 @@ import { after, before, describe, test } from "node:test";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { Player, codes, median, siteDir, skipUnlessReady, startBrowser, startSite } from "./browser.mjs";
+import {
+  Player, enterLevel1, flight, median, openNotYetBox, riseAndFall, siteDir, skipUnlessReady, startBrowser, startLevel8, startSite,
+  walkLevel1,
+} from "./browser.mjs";
 
 skipUnlessReady();
-
-// Level 1 on normal: from the start cell to the door, then (thrown back to
-// (7, 5)) straight back to it.
-const toTheDoor = codes("SSSDDDDDSDDSSAAASAAAA");
-const straightBack = codes("SAAAA");
 
 let site;
 before(async () => {
@@ -54,13 +52,6 @@ async function timedKeys(player, keys) {
   return latencies;
 }
 
-async function startLevel1(player) {
-  await player.press("Digit1");
-  await player.waitFor("第一关:初探矩阵(冒险中)");
-  await player.press("Digit4");
-  await player.waitFor("你重重摔落在地上");  // the story types itself
-}
-
 describe("the game in a browser", () => {
   test("a new game wins level 1, saves, and the code survives a reload", async (t) => {
     const { page, player, errors } = await open(t);
@@ -71,18 +62,10 @@ describe("the game in a browser", () => {
     assert.equal(await colourOf("新"), "#ffff00");
     assert.equal(await colourOf("第一章节:矩阵探秘(冒险中)"), "#ff0000");
     assert.equal(await colourOf("请选择想要游玩的章节:"), "#808080");
-    await startLevel1(player);
-    await player.skipStory("按任意键继续游戏");  // with the Ctrl stand-in
-    assert.ok(!(await player.text()).includes("惊天的秘密"), "the story was not skipped");
-    await player.press("KeyX");
-    await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
+    await enterLevel1(player);  // the story skipped with the Ctrl stand-in
     assert.equal(await colourOf("墙"), "#00ff00");  // light green 10
     assert.equal(await colourOf("我"), "#c0c0c0");  // plain white 7
-    const latencies = await timedKeys(player, toTheDoor);
-    await player.waitFor("你没有钥匙打不开门");
-    await player.keys(straightBack);
-    await player.waitFor("你生气极了");
-    await player.waitFor("恭喜获得:[金币]x10", 30000);
+    const latencies = await walkLevel1(player, timedKeys);
     console.log(`keydown to frame drawn: median ${median(latencies).toFixed(1)} ms, ` +
       `max ${Math.max(...latencies).toFixed(1)} ms over ${latencies.length} moves (goal: within 16 ms)`);
 
@@ -117,45 +100,16 @@ describe("the game in a browser", () => {
 
   test("level 8 rises while W is held and falls once it is let go", async (t) => {
     const { page, player } = await open(t);
-    await player.login("#0000");
-    await player.press("Digit2");
-    await player.waitFor("开始冒险吧!");
-    await player.press("Digit4");
-    await player.waitFor("你来到了一个管道中");
-    await player.skipStory("累计里程:0");
-    await player.press("KeyX");  // any key starts the flight
+    await startLevel8(player);
     const flightFrom = await page.evaluate(() => window.bgz.frames().length);
-
-    // The rows the player flies through, each change once, until done.
-    const rowsUntil = async (done) => {
-      await page.evaluate(() => { window.flight = []; });
-      const handle = await page.waitForFunction((doneSource) => {
-        const rows = window.bgz.screen();
-        const r = rows.findIndex((row) => row.includes("我"));
-        const flight = window.flight;
-        if (r >= 0 && flight[flight.length - 1] !== r) flight.push(r);
-        return new Function("rows", doneSource)(flight) ? flight : null;
-      }, `return ${done};`, { polling: "raf", timeout: 5000 });
-      return handle.jsonValue();
-    };
-    const falling = await rowsUntil("rows.length > 0 && rows[rows.length - 1] >= 12");
-    const low = falling[falling.length - 1];
-    await page.keyboard.down("KeyW");
-    const rising = await rowsUntil(`rows.length > 0 && rows[rows.length - 1] <= ${low - 4}`);
-    await page.keyboard.up("KeyW");
-    const top = rising[rising.length - 1];
-    const after = await rowsUntil(`rows.length > 0 && rows[rows.length - 1] >= ${top + 4}`);
-    assert.ok(top <= low - 4, `W held but no rise: ${falling} / ${rising}`);
-    // Held: two rows a frame up. Let go: down, and never up again.
-    assert.ok(rising.slice(1).some((r, i) => rising[i] - r === 2), `not two rows a frame: ${rising}`);
-    assert.deepEqual(after.slice(1), [...after.slice(1)].sort((a, b) => a - b), `rose after release: ${after}`);
+    await riseAndFall(page, () => player.down("KeyW"), () => player.up("KeyW"));
 
     // A page that loses the focus lets go of every key: W still down falls.
-    await page.keyboard.down("KeyW");
-    const again = await rowsUntil(`rows.length > 1 && rows[rows.length - 1] < rows[0]`);
+    await player.down("KeyW");
+    const again = await flight(page, `rows.length > 1 && rows[rows.length - 1] < rows[0]`);
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-    const unfocused = await rowsUntil(`rows.length > 2 && rows[rows.length - 1] > rows[1]`);
-    await page.keyboard.up("KeyW");
+    const unfocused = await flight(page, `rows.length > 2 && rows[rows.length - 1] > rows[1]`);
+    await player.up("KeyW");
     assert.ok(unfocused[unfocused.length - 1] > unfocused[1], `still rising without the focus: ${again} / ${unfocused}`);
 
     const written = (await page.evaluate(() => window.bgz.frames())).slice(flightFrom).map((f) => f.written);
@@ -169,11 +123,7 @@ describe("the game in a browser", () => {
     test(`${ctrl}+Z skips a story and leaves a level`, async (t) => {
       const { page, player } = await open(t);
       await player.login();
-      await startLevel1(player);
-      await player.skipStory("按任意键继续游戏", ctrl);
-      assert.ok(!(await player.text()).includes("惊天的秘密"), "the story was not skipped");
-      await player.press("KeyX");
-      await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
+      await enterLevel1(player, ctrl);
       await player.press(`${ctrl}+KeyZ`);
       await player.waitFor("请选择想要游玩的章节:");
     });
@@ -186,10 +136,7 @@ describe("the game in a browser", () => {
     await player.waitFor("这是一款专门坑人的迷宫小游戏");  // GBK on disk, read by the page
     await player.press("KeyX");
     await player.waitFor("请选择想要游玩的章节:");
-    await player.press("Shift+KeyE");
-    await player.waitFor("控制台(第1页)");
-    await player.press("Digit4");
-    await page.waitForSelector("#notice:not([hidden])");
+    await openNotYetBox(player);
     assert.equal(await page.textContent("#notice-text"), "该功能暂未实现,敬请期待!");
     assert.equal(await page.textContent("#notice-caption"), "敬请期待");
     await page.keyboard.press("Enter");

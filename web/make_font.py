@@ -1,0 +1,182 @@
+"""The page's terminal font: a CJK monospace face cut down to the characters
+the game can print (and the page's own), as WOFF2, with its licence beside it.
+
+The game lays its screens out as a GBK console does: ASCII one column,
+every other glyph two. So each character kept must be drawn half an em or a
+whole em wide; where the face's default glyph has another width (the em dash
+is narrower), its full-width (or half-width) alternate takes its place. The
+line box is made just tall enough for the glyphs kept, so the rows sit as
+close as a console's.
+
+Usage (a Python with fontTools and brotli, such as Debian's /usr/bin/python3):
+  make_font.py SOURCE_DIR FONT_FILE FACE_NAME LICENCE_SOURCE OUT_DIR CHARS_FILE
+"""
+import pathlib
+import sys
+
+from fontTools import subset
+from fontTools.pens.boundsPen import BoundsPen
+from fontTools.ttLib import TTCollection, TTFont
+
+# Where the game's texts live: the C++ sources (UTF-8) and the notices (GBK).
+TEXT_DIRS = ("core", "screens", "levels", "state", "platform")
+NOTICES = ("strings/notice1.bgz", "strings/notice2.bgz")
+# The page's own texts, for machines without any CJK font.
+PAGE_TEXTS = ("web/index.html", "web/page.js")
+
+
+def gbk_width(ch):
+    """Columns the game gives a character (its GBK byte length)."""
+    return 1 if ord(ch) < 0x80 or ch == "\u20ac" else 2
+
+
+def game_characters(root):
+    chars = {chr(c) for c in range(0x20, 0x7F)}  # codes and typed text
+    for d in TEXT_DIRS:
+        for path in sorted((root / d).rglob("*")):
+            if path.suffix in (".cpp", ".h"):
+                chars |= {c for c in path.read_text("utf-8") if ord(c) > 0x7F}
+    for name in PAGE_TEXTS:
+        chars |= {c for c in (root / name).read_text("utf-8") if ord(c) > 0x7F}
+    for name in NOTICES:
+        text = (root / name).read_bytes().decode("gbk", errors="replace")
+        chars |= {c for c in text if ord(c) > 0x7F and c.isprintable()}
+    return chars
+
+
+def open_face(path, name):
+    if path.suffix.lower() in (".ttc", ".otc"):
+        for font in TTCollection(str(path)).fonts:
+            if font["name"].getDebugName(4) == name:
+                return font
+        sys.exit(f"make_font: no face {name!r} in {path}")
+    return TTFont(str(path))
+
+
+def alternates(font, feature):
+    """The single substitutions of a GSUB feature: glyph -> glyph."""
+    table = font["GSUB"].table
+    lookups = set()
+    for record in table.FeatureList.FeatureRecord:
+        if record.FeatureTag == feature:
+            lookups.update(record.Feature.LookupListIndex)
+    mapping = {}
+    for index in sorted(lookups):
+        for sub in table.LookupList.Lookup[index].SubTable:
+            if hasattr(sub, "ExtSubTable"):
+                sub = sub.ExtSubTable
+            mapping.update(getattr(sub, "mapping", None) or {})
+    return mapping
+
+
+def fix_widths(font, chars):
+    """Maps every character to a glyph of its game width; returns the changes."""
+    cmap = font.getBestCmap()
+    half = font["head"].unitsPerEm // 2
+    hmtx = font["hmtx"]
+    swaps = {1: alternates(font, "hwid"), 2: alternates(font, "fwid")}
+    missing, wrong, fixed = [], [], {}
+    for ch in sorted(chars):
+        glyph = cmap.get(ord(ch))
+        if glyph is None:
+            missing.append(ch)
+            continue
+        want = gbk_width(ch) * half
+        if hmtx[glyph][0] == want:
+            continue
+        alt = swaps[gbk_width(ch)].get(glyph)
+        if alt is None or hmtx[alt][0] != want:
+            wrong.append(ch)
+            continue
+        fixed[ord(ch)] = alt
+    if missing or wrong:
+        sys.exit(f"make_font: the face lacks {''.join(missing)!r} and has no glyph of the game's width for "
+                 f"{''.join(wrong)!r}")
+    for table in font["cmap"].tables:
+        if table.isUnicode():
+            for code, glyph in fixed.items():
+                if code in table.cmap:
+                    table.cmap[code] = glyph
+    return fixed
+
+
+def fit_line_box(font, chars):
+    """Ascent and descent just enough for the glyphs kept (at least the em box)."""
+    cmap = font.getBestCmap()
+    glyphs = font.getGlyphSet()
+    top, bottom = font["OS/2"].sTypoAscender, font["OS/2"].sTypoDescender
+    for ch in chars:
+        pen = BoundsPen(glyphs)
+        glyphs[cmap[ord(ch)]].draw(pen)
+        if pen.bounds:
+            bottom, top = min(bottom, pen.bounds[1]), max(top, pen.bounds[3])
+    top, bottom = int(top), int(bottom)
+    font["hhea"].ascent, font["hhea"].descent, font["hhea"].lineGap = top, bottom, 0
+    os2 = font["OS/2"]
+    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = top, bottom, 0
+    os2.usWinAscent, os2.usWinDescent = top, -bottom
+    os2.version = max(os2.version, 4)
+    os2.fsSelection |= 1 << 7  # USE_TYPO_METRICS: every system reads the same box
+
+
+def licence_text(font, debian_copyright):
+    """The font's copyright notice and the SIL Open Font License it ships under."""
+    name = font["name"]
+    lines, inside = [], False
+    for line in pathlib.Path(debian_copyright).read_text("utf-8").splitlines():
+        if line.startswith("License:"):
+            inside = line.split(":", 1)[1].strip() == "SIL-1.1"
+            continue
+        if inside and line.startswith(" "):
+            lines.append("" if line.strip() == "." else line[1:])
+        elif lines:
+            break  # the end of the licence's paragraph
+        else:
+            inside = False  # a file stanza naming the licence, not its text
+    if not lines:
+        sys.exit(f"make_font: no SIL Open Font License text in {debian_copyright}")
+    head = [
+        f"{name.getDebugName(4)} {name.getDebugName(5)}",
+        name.getDebugName(0),
+        name.getDebugName(7) or "",
+        "",
+        "The page's fonts/bgz-mono.woff2 is a Modified Version of this font: cut down to the",
+        "characters the game prints, a few of them mapped to the face's own full-width",
+        "glyphs, and the line height set to the glyphs kept.",
+        "",
+    ]
+    return "\n".join(head + lines) + "\n"
+
+
+def main(argv):
+    if len(argv) != 7:
+        sys.exit(__doc__)
+    root, font_file, face, debian_copyright, out_dir, chars_file = argv[1:]
+    root, out_dir = pathlib.Path(root), pathlib.Path(out_dir)
+    chars = game_characters(root)
+    font = open_face(pathlib.Path(font_file), face)
+    fix_widths(font, chars)
+    licence = licence_text(font, debian_copyright)
+
+    options = subset.Options()
+    options.layout_features = []  # glyphs are drawn one by one: no shaping
+    options.drop_tables += ["GSUB", "GPOS", "vhea", "vmtx", "VORG"]  # nor vertical text
+    options.name_IDs = ["*"]
+    options.notdef_outline = True
+    options.hinting = False
+    options.desubroutinize = True
+    options.flavor = "woff2"
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=[ord(c) for c in chars])
+    subsetter.subset(font)
+    fit_line_box(font, chars)
+
+    out_dir.mkdir(parents=True, exist_ok=True)
+    font.flavor = "woff2"
+    font.save(str(out_dir / "bgz-mono.woff2"))
+    (out_dir / "OFL.txt").write_text(licence, "utf-8")
+    pathlib.Path(chars_file).write_text("".join(sorted(chars)) + "\n", "utf-8")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
