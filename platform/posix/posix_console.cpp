@@ -338,10 +338,7 @@ public:
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override;
     void notice_box(std::string_view text, std::string_view caption) override;
-    std::optional<std::string> fetch(const std::string& url) override {
-        present();
-        return run_fetch(url, fetch_timeout_s_);
-    }
+    std::optional<std::string> fetch(const std::string& url) override;
     void open_url(const std::string& url) override {
         present();
         run_open_url(url);
@@ -629,6 +626,42 @@ void PosixConsole::sleep_ms(int ms) {
             feed(events);
         }
     }
+}
+
+std::optional<std::string> PosixConsole::fetch(const std::string& url) {
+    present();
+    // The terminal is watched while curl runs: Ctrl+C (0x03, or the
+    // keyboard protocol's code) ends the download and the game at once,
+    // curl first. Every other byte stays in in_ for the game, undecoded:
+    // a copy of the decoder looks through it.
+    InputDecoder scan = decoder_;
+    size_t scanned = 0;
+    int end_status = -1;  // the game ends with it: 130 Ctrl+C, else the terminal has gone
+    FetchWatch watch{g_in, [&] {
+        char buf[512];
+        ssize_t n = ::read(g_in, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+        if (n <= 0) {
+            end_status = n == 0 ? 0 : 1;
+            return true;
+        }
+        if (in_.empty()) partial_since_ = -1;
+        arrived();
+        in_.append(buf, static_cast<size_t>(n));
+        while (scanned < in_.size()) {
+            Decoded d = scan.decode(std::string_view(in_).substr(scanned), false);
+            if (d.length == 0) break;
+            scanned += d.length;
+            if (d.event.quit) {
+                end_status = 130;
+                return true;
+            }
+        }
+        return false;
+    }};
+    std::optional<std::string> answer = run_fetch(url, fetch_timeout_s_, watch);
+    if (end_status >= 0) quit(end_status);
+    return answer;
 }
 
 void PosixConsole::notice_box(std::string_view text, std::string_view caption) {
