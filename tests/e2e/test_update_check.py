@@ -13,7 +13,7 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import COLOURS, CTRL_C, Game  # noqa: E402
+from terminal import COLOURS, CTRL_C, LEFT_CTRL, Game, kitty_key  # noqa: E402
 
 BINARY = os.environ["BGZ_BINARY"]
 SOURCE = os.environ["BGZ_SOURCE_DIR"]
@@ -70,9 +70,9 @@ def dead_url():
 
 
 class UpdateCheck(unittest.TestCase):
-    def start(self, url, timeout=5, env=None):
+    def start(self, url, timeout=5, env=None, replies="da"):
         """The game at the network question."""
-        g = Game(BINARY, SOURCE, args=("--site", url, "--fetch-timeout", str(timeout)), env=env)
+        g = Game(BINARY, SOURCE, args=("--site", url, "--fetch-timeout", str(timeout)), env=env, replies=replies)
         self.addCleanup(g.close)
         g.wait_for("初始存档码:")
         g.line("#0000")
@@ -155,26 +155,29 @@ class UpdateCheck(unittest.TestCase):
 
     def test_ctrl_c_during_the_download_ends_the_game_and_curl_at_once(self):
         # The server holds its answer until the test ends, far past the
-        # game's end; the download's own limit is a minute away.
-        held = threading.Event()
-        site = self.serve("3\n", hold=held)
-        self.addCleanup(held.set)  # before the server closes
-        g = self.start(site.url, timeout=60)
-        g.line("1")
-        for _ in range(200):
-            if site.requests:
-                break
-            g.pump(0.05)
-        self.assertEqual(site.requests, ["/bgz/data.txt"])
-        with open(f"/proc/{g.pid}/task/{g.pid}/children") as f:
-            children = [int(p) for p in f.read().split()]
-        self.assertEqual(len(children), 1)
-        g.send(CTRL_C, settle=0)
-        self.assertEqual(g.exit_code(timeout=30), 130)
-        self.assertFalse(held.is_set())  # ended while the answer was still held back
-        self.assertTrue(g.raw.endswith(b"\x1b[?1049l"), g.raw[-80:])
-        with self.assertRaises(ProcessLookupError):
-            os.kill(children[0], 0)  # curl is gone, not left running
+        # game's end; the download's own limit is a minute away. Ctrl+C as
+        # a plain terminal sends it, and as the keyboard protocol does.
+        for replies, ctrl_c in [("da", CTRL_C), ("kitty", kitty_key(LEFT_CTRL, 4) + kitty_key(ord("c"), 4))]:
+            with self.subTest(replies=replies):
+                held = threading.Event()
+                site = self.serve("3\n", hold=held)
+                self.addCleanup(held.set)  # before the server closes
+                g = self.start(site.url, timeout=60, replies=replies)
+                g.line("1")
+                for _ in range(200):
+                    if site.requests:
+                        break
+                    g.pump(0.05)
+                self.assertEqual(site.requests, ["/bgz/data.txt"])
+                with open(f"/proc/{g.pid}/task/{g.pid}/children") as f:
+                    children = [int(p) for p in f.read().split()]
+                self.assertEqual(len(children), 1)
+                g.send(b"ab" + ctrl_c, settle=0)  # keys before it change nothing
+                self.assertEqual(g.exit_code(timeout=30), 130)
+                self.assertFalse(held.is_set())  # ended while the answer was still held back
+                self.assertTrue(g.raw.endswith(b"\x1b[?1049l"), g.raw[-80:])
+                with self.assertRaises(ProcessLookupError):
+                    os.kill(children[0], 0)  # curl is gone, not left running
 
     def test_missing_server_announces_nothing(self):
         g = self.menu_after_login(dead_url(), "1")
