@@ -11,15 +11,22 @@ namespace bgz {
 enum class SaveResult {
     saved,     // the file holds the new bytes, and they are on the disk
     failed,    // nothing was written: the file is as it was
-    unsynced,  // the file holds the new bytes, but the disk may not keep them
+    unsynced,  // the file holds the new bytes (the swap was done), but the
+               // folder could not be synced: a crash may bring the old back
 };
 
 // Writes bytes into a new file of a unique name beside name, flushes it to
-// the disk and swaps it in for name. A symbolic link is written through:
-// its target is replaced and the link stays. A file that exists keeps its
-// permissions. failed, with name as it was and no temporary file left, when
-// any step before the swap fails (name is a directory, the folder is read-only or gone,
-// the disk is full).
+// the disk and swaps it in for name. A symbolic link is written through
+// (its target is replaced and the link stays) only when the player owns
+// the link: anyone else's link, in a shared folder above all, may point at
+// the player's own files, and is a failure, even when it points nowhere
+// yet. A file that exists gets the new bytes only when the player may open
+// it for writing (one read-only to the player is a failure), and keeps its
+// permissions. failed, with name as it was and no temporary file left,
+// when any step before the swap fails (name is a directory, the folder is
+// read-only or gone, the disk is full). On Windows the links are reparse
+// points (symbolic links, junctions), the player's when their owner is the
+// player's account.
 SaveResult replace_file(const std::string& name, std::string_view bytes);
 
 }  // namespace bgz

@@ -126,6 +126,21 @@ TEST_F(MainMenu, AFailedSaveSaysSoAndKeepsTheCodeShownUntilAKey) {
     EXPECT_EQ(waits[2].find_row("存档失败"), -1);
 }
 
+TEST_F(MainMenu, AFileThatHoldsTheCodeIsASaveThoughTheFolderWasNotSynced) {
+    // The swap was done, the folder's sync failed: the file holds the new
+    // code, and saying it was not saved would be false.
+    struct UnsyncedDisk : ScriptConsole {
+        SaveResult save_file(const std::string& name, std::string_view bytes) override {
+            return replace_file(name, bytes) == SaveResult::failed ? SaveResult::failed : SaveResult::unsynced;
+        }
+    } disk;
+    disk.keys({"0"});
+    run_until_keys_end([&] { menu(disk); });
+    EXPECT_EQ(read_file("userdata.txt"), new_game_code());
+    EXPECT_NE(disk.transcript().find("./file/userdata.txt修改已生效:" + new_game_code()), std::string::npos);
+    EXPECT_EQ(disk.transcript().find("存档失败"), std::string::npos);
+}
+
 TEST_F(MainMenu, KeysOpenTheirScreensInOrder) {
     // '0' and '1' together: save first, then the chapter-1 menu (B back).
     con.keys({"01", "B"});

@@ -367,9 +367,9 @@
         };
       });
     },
-    // The body of url; null on any failure, and when it is longer than
-    // maxBytes (reading stops there). The time limit covers the whole
-    // request, body included.
+    // The body of url, at most its first maxBytes (the rest is never
+    // read); null on any failure. The time limit covers the whole request,
+    // body included.
     async fetchLimited(url, timeoutMs, maxBytes) {
       const abort = new AbortController();
       const timer = setTimeout(() => abort.abort(), timeoutMs);
@@ -382,12 +382,13 @@
         for (;;) {
           const { done, value } = await reader.read();
           if (done) break;
-          if (length + value.length > maxBytes) {
+          const part = value.subarray(0, maxBytes - length);
+          body.set(part, length);
+          length += part.length;
+          if (length >= maxBytes) {
             reader.cancel().catch(() => {});
-            return null;
+            break;
           }
-          body.set(value, length);
-          length += value.length;
         }
         return body.subarray(0, length);
       } catch (e) {

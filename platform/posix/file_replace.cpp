@@ -1,4 +1,6 @@
-// Replacing a file with write, fsync, rename and an fsync of its folder.
+// Replacing a file with write, fsync, rename and an fsync of its folder,
+// all inside the folder held open, so that a folder swapped for another
+// meanwhile changes nothing.
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/posix/file_replace_posix.h"
 #include "platform/posix/write_all.h"
 
 namespace bgz {
@@ -19,67 +22,121 @@ namespace {
 constexpr int max_links = 16;       // a longer chain is a loop
 constexpr int max_name_tries = 16;  // unique names taken by others in a row
 
-// Follows a chain of symbolic links to the file it ends at; a chain that
-// ends at a name not yet there is fine (the file is created there).
-bool resolve_links(std::string& path) {
-    for (int i = 0; i < max_links; ++i) {
+class Folder {
+public:
+    Folder() = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() { reset(-1); }
+    void reset(int fd) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+void split(const std::string& path, std::string& folder, std::string& base) {
+    size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What a name in an open folder is: not there (false, errno ENOENT), a
+// file, or a symbolic link with its owner and its text.
+bool look_at(int folder, const std::string& base, struct stat& st, std::string& link) {
+    char buf[PATH_MAX];
+    ssize_t n;
+#if defined(O_PATH) && defined(__linux__)
+    // The link itself, opened: its owner and its text are read from one
+    // object, which a neighbour cannot swap between the two.
+    int fd = openat(folder, base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fstat(fd, &st) == 0;
+    n = ok && S_ISLNK(st.st_mode) ? readlinkat(fd, "", buf, sizeof buf) : 0;
+    close(fd);
+    if (!ok) return false;
+#else
+    if (fstatat(folder, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    n = S_ISLNK(st.st_mode) ? readlinkat(folder, base.c_str(), buf, sizeof buf) : 0;
+#endif
+    if (n < 0 || static_cast<size_t>(n) >= sizeof buf) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    link.assign(buf, static_cast<size_t>(n));
+    return true;
+}
+
+// Opens the folder of the file that name stands for and gives the file's
+// name in it. A symbolic link is followed only when the player (the
+// effective user) owns it, as the kernel's protection for shared folders
+// does: anyone else's link may point at the player's own files. A chain
+// that ends at a name not yet there is fine (the file is created there).
+bool find_target(std::string path, Folder& folder, std::string& base) {
+    for (int i = 0; i <= max_links; ++i) {
+        std::string dir;
+        split(path, dir, base);
+        if (base.empty() || base == "." || base == "..") return false;
+        folder.reset(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd() < 0) return false;
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+        std::string link;
+        if (!look_at(folder.fd(), base, st, link)) return errno == ENOENT;
         if (!S_ISLNK(st.st_mode)) return true;
-        char buf[PATH_MAX];
-        ssize_t n = readlink(path.c_str(), buf, sizeof buf);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return false;
-        std::string target(buf, static_cast<size_t>(n));
-        size_t slash = path.rfind('/');
-        if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
-        path = target;
+        if (st.st_uid != geteuid() || link.empty()) return false;
+        path = link[0] == '/' ? link : dir + "/" + link;
     }
     return false;
 }
 
-std::string folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file beside path under a name nobody else holds: O_EXCL never
+// A new file beside base under a name nobody else holds: O_EXCL never
 // opens what is there already, whatever it is (a stale file, a directory,
 // a link).
-int create_unique(const std::string& path, std::string& name) {
+int create_unique(int folder, const std::string& base, std::string& name) {
     static unsigned counter = 0;
     for (int i = 0; i < max_name_tries; ++i) {
         timespec ts;
         clock_gettime(CLOCK_REALTIME, &ts);
-        name = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
+        name = base + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
                std::to_string(ts.tv_nsec);
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
-// The rename is only on the disk once the folder is: some file systems
-// cannot sync a folder (EINVAL), which is no failure of the save.
-bool sync_folder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// An existing file gets new bytes only when the player may write it: one
+// that cannot be opened for writing (read-only to the player, a directory,
+// a pipe, a device) is a failure. Opened without truncation, so nothing
+// changes. exists false when there is no such file.
+bool may_replace(int folder, const std::string& base, bool& exists, struct stat& old) {
+    exists = fstatat(folder, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists) return errno == ENOENT;
+    if (!S_ISREG(old.st_mode)) return false;
+    int fd = openat(folder, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    bool same = fstat(fd, &old) == 0 && S_ISREG(old.st_mode);
     close(fd);
-    return ok;
+    return same;
 }
 
 }  // namespace
 
-SaveResult replace_file(const std::string& name, std::string_view bytes) {
-    std::string path = name;
-    if (!resolve_links(path)) return SaveResult::failed;
+namespace posix {
+
+SaveResult replace_file(const std::string& name, std::string_view bytes, SyncFolder sync_folder) {
+    Folder folder;
+    std::string base;
+    if (!find_target(name, folder, base)) return SaveResult::failed;
+    bool exists;
     struct stat old;
-    bool exists = stat(path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return SaveResult::failed;  // a directory, a pipe, a device
+    if (!may_replace(folder.fd(), base, exists, old)) return SaveResult::failed;
 
     std::string tmp;
-    int fd = create_unique(path, tmp);
+    int fd = create_unique(folder.fd(), base, tmp);
     if (fd < 0) return SaveResult::failed;
     bool ok = true;
     if (exists) {
@@ -90,13 +147,22 @@ SaveResult replace_file(const std::string& name, std::string_view bytes) {
     }
     ok = ok && posix::write_all(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+    ok = ok && renameat(folder.fd(), tmp.c_str(), folder.fd(), base.c_str()) == 0;
     if (!ok) {
-        unlink(tmp.c_str());
+        unlinkat(folder.fd(), tmp.c_str(), 0);
         return SaveResult::failed;
     }
-    // Renamed: the file holds the new bytes whatever the folder's sync says.
-    return sync_folder(folder_of(path)) ? SaveResult::saved : SaveResult::unsynced;
+    // Renamed: the file holds the new bytes whatever the folder's sync
+    // says. Some file systems cannot sync a folder (EINVAL), which is no
+    // failure of the save.
+    if (sync_folder(folder.fd()) == 0 || errno == EINVAL || errno == ENOTSUP) return SaveResult::saved;
+    return SaveResult::unsynced;
+}
+
+}  // namespace posix
+
+SaveResult replace_file(const std::string& name, std::string_view bytes) {
+    return posix::replace_file(name, bytes, fsync);
 }
 
 }  // namespace bgz

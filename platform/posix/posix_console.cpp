@@ -3,9 +3,10 @@
 //
 // Start-up is all or nothing, and every mode it sets is one step of a fixed
 // list that is undone in reverse order on every way out: the destructor,
-// quit(), Ctrl+C, the terminating signals and, as far as a signal handler
-// can (write() and tcsetattr() only), a crash. SIGTSTP undoes the steps,
-// stops, and on SIGCONT sets them up again and redraws the frame.
+// quit(), Ctrl+C, every signal whose default action ends the process
+// (which then ends the game as it would have) and, as far as a signal
+// handler can (write() and tcsetattr() only), a crash. SIGTSTP undoes the
+// steps, stops, and on SIGCONT sets them up again and redraws the frame.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -63,11 +64,61 @@ const char kitty_push[] = "\x1b[>11u";  // disambiguate, event types, all keys a
 const char kitty_pop[] = "\x1b[<u";
 const char kitty_query[] = "\x1b[?u\x1b[c";  // flags, then device attributes
 
-// The signals that end the game, the crashes, and the job-control ones.
-const int all_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,  SIGSEGV, SIGABRT,
-                           SIGBUS,  SIGFPE, SIGILL,  SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int signal_count = sizeof all_signals / sizeof all_signals[0];
-struct sigaction g_old_actions[signal_count];
+// Every signal whose default action ends the process (the crashes among
+// them), besides the real-time ones: each gives the terminal back first.
+const int ending_signals[] = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGINT,    SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGSYS,  SIGTRAP, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,
+#ifdef SIGPOLL
+    SIGPOLL,  // SIGIO where the two are one; elsewhere SIGIO is ignored by default
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+// Ignored, so that the write that caused them fails and its failure path
+// runs: a file past the file-size limit (the save fails, the game goes
+// on), a pipe with no reader (the game writes into none of its own; an
+// error message into a closed one is no reason to end).
+const int ignored_signals[] = {SIGXFSZ, SIGPIPE};
+const int job_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// All the signals the console handles, in one list.
+struct Signals {
+    int list[NSIG];
+    int count = 0;
+    Signals() {
+        for (int s : ending_signals) list[count++] = s;
+#ifdef SIGRTMIN
+        for (int s = SIGRTMIN; s <= SIGRTMAX && count < NSIG; ++s) list[count++] = s;
+#endif
+        for (int s : ignored_signals) list[count++] = s;
+        for (int s : job_signals) list[count++] = s;
+    }
+    const int* begin() const { return list; }
+    const int* end() const { return list + count; }
+};
+const Signals& handled_signals() {
+    static const Signals signals;
+    return signals;
+}
+struct sigaction g_old_actions[NSIG];
+
+void save_signal_actions() {
+    for (int s : handled_signals()) sigaction(s, nullptr, &g_old_actions[s]);
+}
+void restore_signal_actions() {
+    for (int s : handled_signals()) sigaction(s, &g_old_actions[s], nullptr);
+}
 
 // Waits in the game's own time units.
 constexpr int kitty_detect_ms = 300;   // a terminal that answers neither query
@@ -176,6 +227,8 @@ void handler_for(int sig, struct sigaction& sa) {
         sa.sa_handler = on_continue;
     else if (sig == SIGWINCH)
         sa.sa_handler = on_resize;
+    else if (sig == SIGXFSZ || sig == SIGPIPE)
+        sa.sa_handler = SIG_IGN;
     else
         sa.sa_handler = on_end_signal;
 }
@@ -186,7 +239,7 @@ public:
     SignalBlock() {
         sigset_t set;
         sigemptyset(&set);
-        for (int s : all_signals) sigaddset(&set, s);
+        for (int s : handled_signals()) sigaddset(&set, s);
         sigprocmask(SIG_BLOCK, &set, &old_);
     }
     ~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -258,7 +311,7 @@ public:
         if (started_) {
             send(writer_.present());
             restore_terminal();
-            for (int i = 0; i < signal_count; ++i) sigaction(all_signals[i], &g_old_actions[i], nullptr);
+            restore_signal_actions();
         }
         g_exists = false;
     }
@@ -285,10 +338,7 @@ public:
     std::optional<long long> read_int() override;
     void sleep_ms(int ms) override;
     void notice_box(std::string_view text, std::string_view caption) override;
-    std::optional<std::string> fetch(const std::string& url) override {
-        present();
-        return run_fetch(url, fetch_timeout_s_);
-    }
+    std::optional<std::string> fetch(const std::string& url) override;
     void open_url(const std::string& url) override {
         present();
         run_open_url(url);
@@ -337,7 +387,7 @@ bool PosixConsole::start(std::string& error) {
     auto fail = [&](const char* why) {
         error = why;
         restore_terminal();
-        for (int i = 0; i < signal_count; ++i) sigaction(all_signals[i], &g_old_actions[i], nullptr);
+        restore_signal_actions();
         return false;
     };
     if (!isatty(g_in)) {
@@ -352,10 +402,10 @@ bool PosixConsole::start(std::string& error) {
         error = "cannot read the terminal settings";
         return false;
     }
-    for (int i = 0; i < signal_count; ++i) sigaction(all_signals[i], nullptr, &g_old_actions[i]);
+    save_signal_actions();
     {
         SignalBlock block;
-        for (int s : all_signals) {
+        for (int s : handled_signals()) {
             struct sigaction sa;
             handler_for(s, sa);
             if (sigaction(s, &sa, nullptr) != 0) return fail("cannot install the signal handlers");
@@ -576,6 +626,42 @@ void PosixConsole::sleep_ms(int ms) {
             feed(events);
         }
     }
+}
+
+std::optional<std::string> PosixConsole::fetch(const std::string& url) {
+    present();
+    // The terminal is watched while curl runs: Ctrl+C (0x03, or the
+    // keyboard protocol's code) ends the download and the game at once,
+    // curl first. Every other byte stays in in_ for the game, undecoded:
+    // a copy of the decoder looks through it.
+    InputDecoder scan = decoder_;
+    size_t scanned = 0;
+    int end_status = -1;  // the game ends with it: 130 Ctrl+C, else the terminal has gone
+    FetchWatch watch{g_in, [&] {
+        char buf[512];
+        ssize_t n = ::read(g_in, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+        if (n <= 0) {
+            end_status = n == 0 ? 0 : 1;
+            return true;
+        }
+        if (in_.empty()) partial_since_ = -1;
+        arrived();
+        in_.append(buf, static_cast<size_t>(n));
+        while (scanned < in_.size()) {
+            Decoded d = scan.decode(std::string_view(in_).substr(scanned), false);
+            if (d.length == 0) break;
+            scanned += d.length;
+            if (d.event.quit) {
+                end_status = 130;
+                return true;
+            }
+        }
+        return false;
+    }};
+    std::optional<std::string> answer = run_fetch(url, fetch_timeout_s_, watch);
+    if (end_status >= 0) quit(end_status);
+    return answer;
 }
 
 void PosixConsole::notice_box(std::string_view text, std::string_view caption) {

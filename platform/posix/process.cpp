@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -82,7 +83,7 @@ int wait_child(pid_t pid, int options, int& status) {
 
 }  // namespace
 
-std::optional<std::string> run_fetch(const std::string& url, int timeout_s) {
+std::optional<std::string> run_fetch(const std::string& url, int timeout_s, const FetchWatch& watch) {
     // curl writes into a pipe that the game reads, so that the game counts
     // the bytes itself (curl cannot know the size of an answer that sends
     // none) and learns of curl's end when the pipe closes.
@@ -100,38 +101,47 @@ std::optional<std::string> run_fetch(const std::string& url, int timeout_s) {
     pid_t pid = spawn(args, fa, sa);
     close(pipe_fds[1]);
     int from_curl = pipe_fds[0];
-    // The answer counts only once curl has ended well.
     std::string answer;
-    bool ended = false, fits = true;
+    bool ended = false, interrupted = false;
     if (pid >= 0) {
         long long deadline = now_ms() + static_cast<long long>(timeout_s < 1 ? 1 : timeout_s) * 1000;
         char buf[1024];
-        while (!ended && fits) {
+        while (!ended && answer.size() < fetch_max_bytes) {
             long long left = deadline - now_ms();
             if (left <= 0) break;
-            struct pollfd p = {from_curl, POLLIN, 0};
-            int r = poll(&p, 1, static_cast<int>(left));
+            struct pollfd p[2] = {{from_curl, POLLIN, 0}, {watch.fd, POLLIN, 0}};
+            int r = poll(p, watch.fd >= 0 && watch.interrupted ? 2 : 1, static_cast<int>(left));
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) break;
-            ssize_t n = read(from_curl, buf, sizeof buf);
+            if (p[1].revents && watch.interrupted()) {
+                interrupted = true;
+                break;
+            }
+            if (!p[0].revents) continue;
+            ssize_t n = read(from_curl, buf, std::min(sizeof buf, fetch_max_bytes - answer.size()));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 ended = true;  // curl closed its output: it is ending
                 break;
             }
             answer.append(buf, static_cast<size_t>(n));
-            fits = answer.size() <= fetch_max_bytes;
         }
     }
     close(from_curl);
+    bool full = answer.size() >= fetch_max_bytes;
     int status = 0;
     if (pid >= 0) {
-        // Still running at the limit or past the size: stopped, so that a
-        // dead network or an endless answer cannot hang the game.
+        // Still running at the limit, at the cap or when interrupted:
+        // stopped, so that a dead network or an endless answer cannot hang
+        // the game, and nothing of it outlives the game.
         if (!ended) kill(pid, SIGKILL);
         wait_child(pid, 0, status);
     }
-    if (!(ended && fits && WIFEXITED(status) && WEXITSTATUS(status) == 0)) return std::nullopt;
+    if (interrupted) return std::nullopt;
+    // With --fail curl writes only the body of an answer that succeeded:
+    // its first bytes are good, however much more would have followed.
+    if (full) return answer;
+    if (!(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)) return std::nullopt;
     return answer;
 }
 

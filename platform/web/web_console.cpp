@@ -51,8 +51,8 @@ EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
 EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption), {
     await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption));
 });
-// Fetches url into out; the length, or -1 when the request failed, was
-// refused, timed out or brought more than max_bytes.
+// Fetches at most the first max_bytes of url into out; the length, or -1
+// when the request failed, was refused or timed out.
 EM_ASYNC_JS(int, page_fetch, (const char* url, int timeout_ms, char* out, int max_bytes), {
     const body = await Module.bgzPage.fetchLimited(UTF8ToString(url), timeout_ms, max_bytes);
     if (!body) return -1;
@@ -245,8 +245,8 @@ SaveResult WebConsole::save_file(const std::string& name, std::string_view bytes
 
 std::optional<std::string> WebConsole::fetch(const std::string& url) {
     settle();
-    // As the terminal build's download: a failed, cut-off or refused one
-    // brings nothing.
+    // As the terminal build's download: its first fetch_max_bytes; a
+    // failed, cut-off or refused one brings nothing.
     std::vector<char> body(fetch_max_bytes);
     int n = valid_site(url) ? page_fetch(url.c_str(), fetch_timeout_ms_, body.data(), static_cast<int>(body.size())) : -1;
     if (n < 0) return std::nullopt;

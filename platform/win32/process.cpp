@@ -8,6 +8,7 @@
 #include "platform/win32/windows_api.h"
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/win32/process_win32.h"
@@ -76,28 +77,44 @@ std::wstring find_curl() {
     return std::wstring(found, m);
 }
 
-// Reads the child's output from a pipe, at most max bytes: a child that
-// sends more is stopped at once.
+// Reads the child's output from a pipe, at most max bytes: the rest is
+// never read, and the child is stopped there.
 struct Answer {
     HANDLE pipe, process;
     size_t max;
     std::string bytes;
-    bool too_long = false;
+    bool full = false;
 };
 
 DWORD WINAPI read_answer(void* param) {
     Answer& a = *static_cast<Answer*>(param);
     char buf[1024];
     DWORD n = 0;
-    while (ReadFile(a.pipe, buf, sizeof buf, &n, nullptr) && n > 0) {
+    while (a.bytes.size() < a.max) {
+        DWORD want = static_cast<DWORD>(std::min(sizeof buf, a.max - a.bytes.size()));
+        if (!ReadFile(a.pipe, buf, want, &n, nullptr) || n == 0) break;
         a.bytes.append(buf, n);
-        if (a.bytes.size() > a.max) {
-            a.too_long = true;
-            TerminateProcess(a.process, 1);
-            break;
-        }
+    }
+    if (a.bytes.size() >= a.max) {
+        a.full = true;
+        TerminateProcess(a.process, 1);
     }
     return 0;
+}
+
+// A job that ends its processes when the game's handle to it closes, as it
+// does when the game ends in any way (Ctrl+C and a closed window end the
+// game from the console's event thread): no download outlives the game.
+HANDLE job_that_ends_with_the_game() {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job) return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
 }
 
 }  // namespace
@@ -125,13 +142,17 @@ std::optional<std::string> run_to_memory(const std::wstring& program, const std:
     si.hStdError = null_err;
     PROCESS_INFORMATION pi{};
     // CREATE_NO_WINDOW: the child gets no console, so it neither draws on
-    // the game's window nor receives its Ctrl+C.
+    // the game's window nor receives its Ctrl+C. Suspended until it is in
+    // the job.
+    HANDLE job = job_that_ends_with_the_game();
     bool started = piped && !program.empty() &&
-                   CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                  nullptr, nullptr, &si, &pi);
+                   CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE,
+                                  CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &si, &pi);
     close(to_game);  // the child's copy alone keeps the pipe open
     std::optional<std::string> result;
     if (started) {
+        if (job) AssignProcessToJobObject(job, pi.hProcess);
+        ResumeThread(pi.hThread);
         CloseHandle(pi.hThread);
         Answer answer{from_child, pi.hProcess, max_bytes, "", false};
         HANDLE reader = CreateThread(nullptr, 0, read_answer, &answer, 0, nullptr);
@@ -143,12 +164,15 @@ std::optional<std::string> run_to_memory(const std::wstring& program, const std:
             WaitForSingleObject(reader, INFINITE);
             CloseHandle(reader);
         }
+        // Its first max_bytes are good however much more would have come
+        // (curl --fail writes only the body of an answer that succeeded).
         DWORD code = 1;
-        if (reader && !answer.too_long && GetExitCodeProcess(pi.hProcess, &code) && code == 0)
+        if (reader && (answer.full || (GetExitCodeProcess(pi.hProcess, &code) && code == 0)))
             result = std::move(answer.bytes);
         CloseHandle(pi.hProcess);
     }
     close(from_child);
+    if (job) CloseHandle(job);
     close(null_in);
     close(null_err);
     return result;
@@ -156,7 +180,7 @@ std::optional<std::string> run_to_memory(const std::wstring& program, const std:
 
 }  // namespace win32
 
-std::optional<std::string> run_fetch(const std::string& url, int timeout_s) {
+std::optional<std::string> run_fetch(const std::string& url, int timeout_s, const FetchWatch&) {
     // A bad address runs nothing.
     std::wstring curl = valid_site(url) ? win32::find_curl() : L"";
     std::vector<std::wstring> args;

@@ -14,9 +14,10 @@ namespace bgz::win32 {
 std::wstring quote_argument(const std::wstring& arg);
 
 // Runs program with args, standard input and error on the null device, no
-// console window. Waits at most timeout_s seconds and takes at most
-// max_bytes of output, then ends it. Its output when it ran and exited
-// with status 0 within both; otherwise nothing.
+// console window, in a job that ends it with the game. Waits at most
+// timeout_s seconds and reads at most max_bytes of output, then ends it.
+// Those first max_bytes, or all its output when it exited with status 0
+// within the time; otherwise nothing.
 std::optional<std::string> run_to_memory(const std::wstring& program, const std::vector<std::wstring>& args,
                                          int timeout_s, size_t max_bytes);
 

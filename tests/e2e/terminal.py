@@ -159,7 +159,8 @@ class Game:
 
     def exit_code(self, timeout=5):
         if self.status is None:
-            self.pump(0.2)
+            self.pump(0.2)  # which reaps the game when its terminal has closed
+        if self.status is None:
             self.reap(timeout)
         if self.status is None:
             return None

@@ -15,6 +15,7 @@
 #endif
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -29,6 +30,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bgz::pty {
@@ -54,6 +56,9 @@ inline bool same_termios(const termios& a, const termios& b) {
            cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
+// What setrlimit takes: an enum in glibc, an int elsewhere.
+using Resource = decltype(RLIMIT_FSIZE);
+
 struct Options {
     std::string binary = BGZ_BINARY;
     std::vector<std::string> args;  // after the program name
@@ -65,6 +70,8 @@ struct Options {
     // wait_exit() then reports the leader's exit: the game's exit status,
     // or 128 + the signal that ended it.
     bool as_job = false;
+    // Resource limits of the game's process (RLIMIT_FSIZE, RLIMIT_CORE...).
+    std::vector<std::pair<Resource, rlim_t>> limits;
 };
 
 class Game {
@@ -94,6 +101,7 @@ public:
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string dir = dir_.string();
+        limits_ = options.limits;
 
         int pids[2] = {-1, -1};
         if (options.as_job && pipe(pids) != 0) return;
@@ -245,6 +253,16 @@ private:
         dup2(slave_, 0);
         dup2(slave_, 1);
         dup2(slave_, 2);
+        // As a shell starts a program: every signal at its default action,
+        // none blocked, whatever the test binary has set.
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (const auto& [resource, value] : limits_) {
+            struct rlimit limit = {value, value};
+            if (setrlimit(resource, &limit) != 0) _exit(125);
+        }
         if (chdir(dir.c_str()) != 0) _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -282,6 +300,7 @@ private:
     }
 
     Replies replies_;
+    std::vector<std::pair<Resource, rlim_t>> limits_;
     std::filesystem::path dir_;
     int master_ = -1, slave_ = -1;
     pid_t child_ = -1;  // our child: the game, or the session leader of a job

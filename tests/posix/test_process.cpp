@@ -125,7 +125,7 @@ TEST(Fetch, TimeLimitEndsADownloadThatNeverComes) {
     EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), 1));
 }
 
-TEST(Fetch, AnEndlessAnswerIsCutOffAtTheCap) {
+TEST(Fetch, AnEndlessAnswerIsReadOnlyToTheCap) {
     std::atomic<long long> sent{0};
     Server server([&](const std::string&, int c) {
         // No length, no end: only the client's leaving stops it.
@@ -133,32 +133,54 @@ TEST(Fetch, AnEndlessAnswerIsCutOffAtTheCap) {
         const std::string chunk(64 * 1024, 'x');
         while (Server::send_all(c, chunk)) sent += static_cast<long long>(chunk.size());
     });
-    EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), 60));
+    EXPECT_EQ(run_fetch(server.url("/bgz/data.txt"), 60), "3\n" + std::string(fetch_max_bytes - 2, 'x'));
     // What the socket buffers hold at most, not the gigabytes of a minute.
     EXPECT_LT(sent.load(), 64LL << 20);
 }
 
-TEST(Fetch, AnAnswerOverTheCapIsRefusedWithOrWithoutItsLength) {
+TEST(Fetch, ALongAnswerBringsItsFirstBytesWithOrWithoutItsLength) {
     struct Case {
         size_t size;
-        bool with_length, fetched;
+        bool with_length;
     } cases[] = {
-        {fetch_max_bytes, true, true},
-        {fetch_max_bytes, false, true},
-        {fetch_max_bytes + 1, true, false},
-        {fetch_max_bytes + 1, false, false},
-        {1 << 20, false, false},
+        {fetch_max_bytes - 1, true}, {fetch_max_bytes, true},       {fetch_max_bytes, false},
+        {fetch_max_bytes + 1, true}, {fetch_max_bytes + 1, false}, {1 << 20, true}, {1 << 20, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + (c.with_length ? " with its length" : " without a length"));
-        const std::string body = "3\n" + std::string(c.size - 2, 'x');
+        const std::string body = "3\r\n" + std::string(c.size - 3, 'x');
         Server server([&](const std::string&, int s) {
             std::string head = "HTTP/1.0 200 OK\r\n";
             if (c.with_length) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
             Server::send_all(s, head + "Connection: close\r\n\r\n" + body);
         });
-        EXPECT_EQ(run_fetch(server.url("/bgz/data.txt"), 30), c.fetched ? std::optional<std::string>(body) : std::nullopt);
+        EXPECT_EQ(run_fetch(server.url("/bgz/data.txt"), 30), body.substr(0, fetch_max_bytes));
     }
+}
+
+TEST(Fetch, TheWatchEndsTheDownloadAtOnce) {
+    // The server holds the connection until the test lets it go; once the
+    // request is in, a byte arrives on the watched descriptor and the
+    // watch says stop.
+    int typed[2];
+    ASSERT_EQ(pipe(typed), 0);
+    std::atomic<bool> holding{true};
+    Server server([&](const std::string&, int) {
+        EXPECT_EQ(::write(typed[1], "\x03", 1), 1);
+        while (holding) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    int asked = 0;
+    FetchWatch watch{typed[0], [&] {
+        char ch;
+        ++asked;
+        return ::read(typed[0], &ch, 1) == 1 && ch == '\x03';
+    }};
+    EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), 600, watch));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(holding);  // ended while the server still held the answer back
+    holding = false;
+    close(typed[0]);
+    close(typed[1]);
 }
 
 TEST(Fetch, ARedirectIsFollowedAndAnErrorPageIsNoAnswer) {

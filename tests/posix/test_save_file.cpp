@@ -1,21 +1,25 @@
-// The save file on POSIX: permissions and owner kept, symbolic links written
-// through, and the faults only a POSIX system lets a test make (a read-only
-// or removed folder, a full disk by a file-size limit).
+// The save file on POSIX: permissions and owner kept, the player's own
+// symbolic links written through and anyone else's refused, and the faults
+// only a POSIX system lets a test make (a read-only file or folder, a
+// removed folder, a folder that cannot be synced). A full disk is played
+// with the real game, in tests/posix/test_terminal.cpp.
 #include "platform/file_replace.h"
+#include "platform/posix/file_replace_posix.h"
 
 #ifdef __linux__
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #endif
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <signal.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/support.h"
@@ -41,7 +45,7 @@ size_t entries(const fs::path& dir) {
 
 TEST(SaveFilePosix, PermissionsOfAnExistingFileAreKept) {
     TempDir dir;
-    for (mode_t mode : {0600, 0640, 0444}) {
+    for (mode_t mode : {0600, 0640, 0664}) {
         write_file("userdata.txt", "Aa000");
         chmod("userdata.txt", mode);
         EXPECT_TRUE((replace_file("userdata.txt", "Bb100") == SaveResult::saved));
@@ -56,7 +60,7 @@ TEST(SaveFilePosix, PermissionsOfAnExistingFileAreKept) {
     EXPECT_EQ(mode_of("userdata.txt"), 0640u);
 }
 
-TEST(SaveFilePosix, ALinkIsWrittenThroughToItsTarget) {
+TEST(SaveFilePosix, TheLinksOfThePlayerAreWrittenThroughToTheirTarget) {
     TempDir dir;
     fs::create_directories("saves");
     write_file("saves/mine.txt", "Aa000");
@@ -77,19 +81,35 @@ TEST(SaveFilePosix, ALinkIsWrittenThroughToItsTarget) {
     EXPECT_FALSE((replace_file("loop-a", "Dd000") == SaveResult::saved));
 }
 
-// Runs save in a child process with limits of its own; true when the child
-// reported the save as landed.
-template <class Setup>
-bool saved_in_child(Setup setup, const char* code) {
+// Runs f in a child process; true when it returned true there.
+bool in_child(const std::function<bool()>& f) {
     pid_t pid = fork();
-    if (pid == 0) {
-        setup();
-        _exit((replace_file("userdata.txt", code) == SaveResult::saved) ? 0 : 1);
-    }
+    if (pid == 0) _exit(f() ? 0 : 1);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs save in a child process with limits of its own; true when the child
+// reported the save as landed.
+template <class Setup>
+bool saved_in_child(Setup setup, const char* code) {
+    return in_child([&] {
+        setup();
+        return replace_file("userdata.txt", code) == SaveResult::saved;
+    });
+}
+
+constexpr uid_t nobody = 65534;
+
+// Runs f in a child as another, unprivileged user: nobody when the tests
+// run as root, else the tests' own user, who is unprivileged already.
+bool as_other_user(const std::function<bool()>& f) {
+    return in_child([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) return false;
+        return f();
+    });
 }
 
 #ifdef __linux__
@@ -109,6 +129,86 @@ void drop_file_capabilities() {
 void drop_file_capabilities() {}
 #endif
 
+TEST(SaveFilePosix, AnotherUsersLinkInASharedFolderIsNeverFollowed) {
+    // A folder all may write in, sticky as /tmp; the game's player is root
+    // (so that a link can be anyone else's). Another user leaves links
+    // there under the save's name: to a file only root may read, and to a
+    // name not there yet in a folder only root may write.
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to be a player beside another user";
+    TempDir dir;
+    fs::create_directories("private");
+    write_file("private/authorized_keys", "ssh-ed25519 AAAA root\n");
+    chmod("private/authorized_keys", 0600);
+    fs::create_directories("shared");
+    chmod("shared", 01777);
+    const std::string keys = (dir.path() / "private/authorized_keys").string();
+    const std::string planted = (dir.path() / "private/planted").string();
+    ASSERT_TRUE(as_other_user([&] {
+        return symlink(keys.c_str(), "shared/userdata.txt") == 0 && symlink(planted.c_str(), "shared/data.txt") == 0;
+    }));
+    fs::current_path("shared");
+    for (const char* name : {"userdata.txt", "data.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(replace_file(name, "Bb100"), SaveResult::failed);
+        EXPECT_TRUE(fs::is_symlink(name));
+    }
+    EXPECT_EQ(entries("."), 2u);  // no temporary file left
+    fs::current_path(dir.path());
+    EXPECT_EQ(read_file("private/authorized_keys"), "ssh-ed25519 AAAA root\n");
+    EXPECT_EQ(mode_of("private/authorized_keys"), 0600u);
+    EXPECT_FALSE(fs::exists("private/planted"));
+}
+
+TEST(SaveFilePosix, AFileThePlayerMayNotWriteIsAFailure) {
+    // A save file of the player's that the player made read-only.
+    TempDir dir;
+    fs::create_directories("game");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown("game", nobody, nobody), 0);
+    }
+    EXPECT_TRUE(as_other_user([] {
+        if (chdir("game") != 0) return false;
+        write_file("userdata.txt", "Aa000");
+        chmod("userdata.txt", 0444);
+        bool failed = replace_file("userdata.txt", "Bb100") == SaveResult::failed;
+        return failed && read_file("userdata.txt") == "Aa000" && mode_of("userdata.txt") == 0444 &&
+               entries(".") == 1;
+    }));
+    // Root may open it for writing, as root's shell may: the save goes on,
+    // and the file stays read-only.
+    if (geteuid() != 0) return;
+    fs::current_path("game");
+    EXPECT_EQ(replace_file("userdata.txt", "Cc000"), SaveResult::saved);
+    EXPECT_EQ(read_file("userdata.txt"), "Cc000");
+    EXPECT_EQ(mode_of("userdata.txt"), 0444u);
+    fs::current_path(dir.path());
+}
+
+TEST(SaveFilePosix, AFolderThatCannotBeSyncedAfterTheSwapStillHoldsTheNewFile) {
+    TempDir dir;
+    struct Case {
+        int error;
+        SaveResult result;
+    } cases[] = {
+        {EIO, SaveResult::unsynced},  // the disk failed: the new file may not outlive a crash
+        {EINVAL, SaveResult::saved},  // a file system that cannot sync a folder at all
+        {0, SaveResult::saved},
+    };
+    static int error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        write_file("userdata.txt", "Aa000");
+        error = c.error;
+        SaveResult r = posix::replace_file("userdata.txt", "Bb100", [](int) {
+            errno = error;
+            return error ? -1 : 0;
+        });
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(read_file("userdata.txt"), "Bb100");
+        EXPECT_EQ(entries("."), 1u);
+    }
+}
+
 TEST(SaveFilePosix, AReadOnlyFolderIsAFailure) {
     TempDir dir;
     write_file("userdata.txt", "Aa000");
@@ -127,22 +227,6 @@ TEST(SaveFilePosix, ARemovedFolderIsAFailure) {
     fs::remove(dir.path() / "gone");
     EXPECT_FALSE((replace_file("userdata.txt", "Aa000") == SaveResult::saved));
     fs::current_path(dir.path());
-}
-
-TEST(SaveFilePosix, AFullDiskIsAFailureAndKeepsTheOldSave) {
-    // A file-size limit stands in for a full disk: writes past it fail with
-    // EFBIG, as on a full file system with ENOSPC. In a child, so that the
-    // limit stays there.
-    TempDir dir;
-    write_file("userdata.txt", "Aa000");
-    auto full_disk = [] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {2, 2};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    };
-    EXPECT_FALSE(saved_in_child(full_disk, "Bb100"));
-    EXPECT_EQ(read_file("userdata.txt"), "Aa000");
-    EXPECT_EQ(entries("."), 1u);
 }
 
 }  // namespace

@@ -105,25 +105,93 @@ TEST(Terminal, AChordThatOpensAControlStringStopsSwallowingKeysAfterAMoment) {
     EXPECT_TRUE(g.wait_exit().has_value());
 }
 
-TEST(Terminal, SignalsThatEndTheGameGiveTheTerminalBack) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-        Game g(utf8(Replies::kitty));
+// Every signal whose default action ends a process, sent by another
+// process: the game gives the terminal back, keyboard protocol first, and
+// ends by that signal, as it would have without a handler.
+TEST(Terminal, EverySignalThatEndsTheGameGivesTheTerminalBackFirst) {
+    std::vector<int> signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                                SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
+                                SIGILL};
+#ifdef SIGPOLL
+    signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+#ifdef SIGRTMIN
+    signals.push_back(SIGRTMIN);
+    signals.push_back(SIGRTMAX);
+#endif
+    for (int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        Options o = utf8(Replies::kitty);
+        o.limits = {{RLIMIT_CORE, 0}};  // the crashes' core files are no part of this
+        Game g(o);
         ASSERT_TRUE(g.started());
         log_in(g);
         kill(g.pid(), sig);
         std::optional<int> st = g.wait_exit();
-        ASSERT_TRUE(st.has_value()) << sig;
-        EXPECT_TRUE(WIFSIGNALED(*st)) << sig;
+        ASSERT_TRUE(st.has_value());
+        EXPECT_TRUE(WIFSIGNALED(*st));
         if (WIFSIGNALED(*st)) {
             EXPECT_EQ(WTERMSIG(*st), sig);
         }
         expect_restored(g);
         // The keyboard protocol was popped before the alternate screen was left.
         size_t pop = g.output().rfind(kitty_pop);
-        ASSERT_NE(pop, std::string::npos) << sig;
+        ASSERT_NE(pop, std::string::npos);
         EXPECT_LT(pop, g.output().rfind(alt_screen_off));
         EXPECT_GT(pop, g.output().rfind(kitty_push));
     }
+}
+
+TEST(Terminal, SigpipeIsNoReasonToEnd) {
+    Game g(utf8());
+    ASSERT_TRUE(g.started());
+    std::string code = log_in(g);
+    kill(g.pid(), SIGPIPE);
+    size_t mark = g.output().size();
+    g.send("0");
+    EXPECT_TRUE(g.read_until("修改已生效:" + code, mark)) << g.since(mark);
+    g.send("\x03");
+    std::optional<int> st = g.wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == 130);
+}
+
+TEST(Terminal, ASaveBeyondTheFileSizeLimitFailsAndTheGameGoesOn) {
+    // `ulimit -f 0`, as a full disk: the save's write fails (instead of
+    // SIGXFSZ ending the game with the terminal raw), the menu says so and
+    // keeps the old save.
+    Options o = utf8();
+    o.limits = {{RLIMIT_FSIZE, 0}};
+    Game g(o);
+    ASSERT_TRUE(g.started());
+    {
+        std::ofstream old(g.dir() / "userdata.txt");
+        old << "Aa000";
+    }
+    std::string code = log_in(g);
+    size_t mark = g.output().size();
+    g.send("0");
+    EXPECT_TRUE(g.read_until("存档失败,请记下你的存档码:" + code, mark)) << g.since(mark);
+    EXPECT_EQ(g.read_file("userdata.txt"), "Aa000");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(g.dir())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"userdata.txt"});  // no temporary file left
+    // The message waits for a key; then the menu is back, and saves again.
+    mark = g.output().size();
+    g.send("x");
+    ASSERT_TRUE(g.read_until("\x1b[J", mark)) << g.since(mark);  // the message erased
+    mark = g.output().size();
+    g.send("0");
+    EXPECT_TRUE(g.read_until("存档失败", mark)) << g.since(mark);
+    g.send("x");
+    g.send("\x03");
+    std::optional<int> st = g.wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == 130);
+    expect_restored(g);
 }
 
 TEST(Terminal, KittyTerminalGetsTheProtocolAndItsKeysWork) {

@@ -19,7 +19,7 @@ before(async () => {
     "/bgz/data.txt": "3\nmore lines the game never reads\n",
     "/bgz/down.html": "download",
     "/stalled/bgz/data.txt": null,
-    "/big/bgz/data.txt": "3\n" + "x".repeat(5000),  // past the download's 4 KB
+    "/big/bgz/data.txt": "3\r\n" + "x".repeat(1 << 20),  // far past the download's 4 KB
   });
 });
 after(() => site.close());
@@ -161,8 +161,13 @@ describe("the game in a browser", () => {
     assert.equal((await tab).url(), site.url + "site/bgz/down.html");
   });
 
-  for (const [why, where] of [["refused", "http://127.0.0.1:9"], ["missing", "nowhere"], ["never sent", "site/stalled"],
-    ["longer than a download may be", "site/big"]]) {
+  test("a long update file is read to its first 4 KB, and its first line announces", async (t) => {
+    const { player } = await open(t, `?site=${encodeURIComponent(site.url + "site/big")}`);
+    await player.login(null, "1");
+    await player.waitFor("最新版本:v1.1.1(请前往官网更新)");
+  });
+
+  for (const [why, where] of [["refused", "http://127.0.0.1:9"], ["missing", "nowhere"], ["never sent", "site/stalled"]]) {
     test(`an update file that is ${why} announces nothing`, async (t) => {
       const target = where.startsWith("http") ? where : site.url + where;
       const { player } = await open(t, `?site=${encodeURIComponent(target)}&fetch-timeout=1`);

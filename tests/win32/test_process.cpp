@@ -58,13 +58,16 @@ TEST(Win32Process, AFailedRunBringsNothing) {
         {"non-zero status", fake_child(), {L"exit", L"22"}, 1},
         {"over the time limit", fake_child(), {L"sleep"}, 1},
         {"no such program", L"C:\\no\\such\\program.exe", {}, 1},
-        // Well within its time, ending well, but more than the cap.
-        {"more output than the cap", fake_child(), {L"flood"}, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(win32::run_to_memory(c.program, c.args, c.timeout_s, 4096));
     }
+}
+
+TEST(Win32Process, OutputBeyondTheCapIsNeverReadAndTheFirstBytesCount) {
+    std::string line = std::string(1023, 'x') + "\n";
+    EXPECT_EQ(win32::run_to_memory(fake_child(), {L"flood"}, 60, 4096), line + line + line + line);
 }
 
 TEST(Win32Process, OnlyPlainWebAddressesAreFetched) {
