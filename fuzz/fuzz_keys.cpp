@@ -1,8 +1,11 @@
-// Decodes arbitrary terminal input, whole and split into reads of the
-// sizes the input's first byte picks, with the decoder's state kept between
-// reads as the console keeps it: every event takes at least one byte and no
-// more than there are, the split changes no event, no typed text and the
-// state at the end, and what waits for more bytes is a short sequence.
+// Decodes arbitrary terminal input as the console reads it: in reads of the
+// size the input's first byte picks, with pauses between them that its
+// second byte picks (none, short, past the wait for the rest of an escape
+// sequence, past the give-up of an open control string). Every event takes
+// at least one byte; what waits for more bytes is a short sequence, and
+// never past its wait; input that all comes within that wait decodes as
+// it does whole; after a pause past the give-up, what came before changes
+// nothing; and the line input's filter takes the same text as the keys.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/key_stream.h"
 
 namespace {
 
 using bgz::Decoded;
-using bgz::InputDecoder;
+using bgz::KeyStream;
 
 // An event that means something, and where its bytes end. The bytes that
 // mean nothing (a control string dropped as it comes) may go in other
@@ -32,57 +35,95 @@ bool same(const Taken& a, const Taken& b) {
            x.flags == y.flags;
 }
 
+struct Piece {
+    std::string_view bytes;
+    long long at;  // when it arrives, in milliseconds
+};
+
 struct Reader {
-    InputDecoder decoder;
-    size_t pos = 0;
+    KeyStream stream;
+    size_t used = 0;  // bytes decoded, from the first piece given on
     std::vector<Taken> events;
     std::string text;
 
-    // Takes every event the buffer holds from pos on; with final, all of it.
-    void take(std::string_view buf, bool final) {
-        while (pos < buf.size()) {
-            Decoded d = decoder.decode(buf.substr(pos), final);
-            if (d.length > buf.size() - pos) std::abort();
-            if (d.length == 0) {
-                if (final) std::abort();  // with final, something is always taken
-                // Only a short partial sequence waits, never a control string.
-                if (buf.size() - pos >= 64) std::abort();
-                return;
-            }
-            if (d.text) text.append(buf.substr(pos, d.length));
-            pos += d.length;
-            if (d.event.type != bgz::InputEvent::Type::none) events.push_back({pos, d.event});
+    void operator()(const Decoded& d, std::string_view bytes) {
+        if (d.length == 0 || d.length != bytes.size()) std::abort();
+        used += d.length;
+        if (d.text) text.append(bytes);
+        if (d.event.type != bgz::InputEvent::Type::none) events.push_back({used, d.event});
+    }
+
+    // The pieces as the console takes them: its wait for the rest of a
+    // sequence ends before the next piece comes, then the piece arrives.
+    void read(const std::vector<Piece>& pieces, size_t from) {
+        for (size_t i = from; i < pieces.size(); ++i) {
+            stream.settle(pieces[i].at, *this);
+            if (stream.waiting() && pieces[i].at >= stream.deadline()) std::abort();
+            stream.arrive(pieces[i].bytes, pieces[i].at, *this);
+            if (stream.held_bytes() >= bgz::max_sequence) std::abort();
         }
+        stream.finish(*this);
+        if (stream.waiting()) std::abort();
     }
 };
+
+bool same_events(const std::vector<Taken>& a, size_t from_a, const std::vector<Taken>& b, size_t offset) {
+    if (a.size() - from_a != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i) {
+        Taken shifted = b[i];
+        shifted.end += offset;
+        if (!same(a[from_a + i], shifted)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size < 2) return 0;
     size_t chunk = (data[0] % 16) + 1;
-    std::string_view in(reinterpret_cast<const char*>(data) + 1, size - 1);
+    unsigned pauses = data[1];
+    std::string_view in(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+    // Two bits of the second byte for each read in turn.
+    const long long pause_ms[] = {0, 20, KeyStream::escape_wait_ms + 10, KeyStream::idle_give_up_ms + 10};
+    std::vector<Piece> pieces;
+    std::vector<size_t> starts;  // where each piece starts in the input
+    long long now = 1000000;
+    for (size_t pos = 0; pos < in.size(); pos += chunk) {
+        if (!pieces.empty()) now += pause_ms[(pauses >> (2 * (pieces.size() % 4))) & 3];
+        pieces.push_back({in.substr(pos, chunk), now});
+        starts.push_back(pos);
+    }
+
+    Reader split;
+    split.read(pieces, 0);
+    if (split.used != in.size()) std::abort();
 
     Reader whole;
-    whole.take(in, false);
-    whole.take(in, true);
-
-    // As the terminal delivers them: reads of chunk bytes, decoded as they
-    // come, the rest decoded once no more are coming.
-    Reader split;
-    for (size_t end = 0; end < in.size();) {
-        end = std::min(in.size(), end + chunk);
-        split.take(in.substr(0, end), false);
+    whole.read({{in, 0}}, 0);
+    if (whole.used != in.size()) std::abort();
+    // All within the wait for the rest of a sequence: as if it came whole.
+    if (!pieces.empty() && now - pieces[0].at < KeyStream::escape_wait_ms) {
+        if (!same_events(split.events, 0, whole.events, 0) || split.text != whole.text ||
+            split.stream.state() != whole.stream.state())
+            std::abort();
     }
-    split.take(in, true);
 
-    if (whole.events.size() != split.events.size()) std::abort();
-    for (size_t i = 0; i < whole.events.size(); ++i)
-        if (!same(whole.events[i], split.events[i])) std::abort();
-    if (whole.text != split.text || whole.decoder.state() != split.decoder.state()) std::abort();
+    // After the first pause past the give-up, the rest decodes as if
+    // nothing had come before it.
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        if (pieces[i].at - pieces[i - 1].at < KeyStream::idle_give_up_ms) continue;
+        Reader fresh;
+        fresh.read(pieces, i);
+        size_t first = 0;
+        while (first < split.events.size() && split.events[first].end <= starts[i]) ++first;
+        if (!same_events(split.events, first, fresh.events, starts[i])) std::abort();
+        break;
+    }
 
     // The line input's filter takes the same text.
-    InputDecoder lines;
+    bgz::InputDecoder lines;
     std::string text;
     if (lines.take_text(in, true, text) != in.size() || text != whole.text) std::abort();
     return 0;

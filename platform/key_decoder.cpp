@@ -10,8 +10,8 @@ namespace bgz {
 
 namespace {
 
-// A sequence longer than this without its final byte is noise.
-constexpr size_t max_sequence = 64;
+// CAN: ends an escape sequence or a control string, and is no key then.
+constexpr unsigned char can = 0x18;
 
 // Kitty key codes of the Ctrl keys and the other modifier and lock keys.
 constexpr int kitty_left_ctrl = 57442;
@@ -123,6 +123,8 @@ InputEvent kitty_key(std::string_view params) {
     return e;
 }
 
+Decoded in_state(size_t length, InputState state) { return Decoded{length, {}, state}; }
+
 Decoded decode_csi(std::string_view bytes, bool final) {
     // Only the first max_sequence bytes decide, so that the result is the
     // same however the bytes were split into reads.
@@ -132,10 +134,13 @@ Decoded decode_csi(std::string_view bytes, bool final) {
     size_t params_end = i;
     while (i < end && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
     if (i >= end) {
-        if (end == max_sequence) return done(max_sequence);  // noise: dropped up to the cap
-        return final ? done(bytes.size()) : done(0);
+        // Too long to be a key, or cut off by a pause: what came is
+        // dropped, and the rest as it comes, up to the final byte.
+        if (end == max_sequence || final) return in_state(end, InputState::escape_sequence);
+        return done(0);
     }
     unsigned char fin = static_cast<unsigned char>(bytes[i]);
+    if (fin == can) return done(i + 1);
     if (fin < 0x40 || fin > 0x7E) return done(i);  // malformed: drop it, keep the odd byte
     size_t length = i + 1;
     if (params_end != i) return done(length);  // intermediates: nothing we know
@@ -175,8 +180,6 @@ Decoded decode_csi(std::string_view bytes, bool final) {
 // answer) and which is no key: its body is dropped with it.
 bool opens_control_string(unsigned char b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
 
-Decoded in_state(size_t length, InputState state) { return Decoded{length, {}, state}; }
-
 // The body of a control string from bytes[from] on. It runs to BEL or ST
 // (ESC \); an ESC with anything else cuts it off and starts the next
 // sequence, and so does Ctrl+C, which ends the game however the string
@@ -187,7 +190,7 @@ Decoded skip_control_string(std::string_view bytes, bool final, size_t from) {
     auto cut_at = [&](size_t i) { return i > 0 ? in_state(i, InputState::ground) : decode_input(bytes, final); };
     for (size_t i = from; i < bytes.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x07) return in_state(i + 1, InputState::ground);
+        if (b == 0x07 || b == can) return in_state(i + 1, InputState::ground);
         if (b == 0x03) return cut_at(i);
         if (b != 0x1B) continue;
         if (i + 1 < bytes.size()) return bytes[i + 1] == '\\' ? in_state(i + 2, InputState::ground) : cut_at(i);
@@ -196,6 +199,20 @@ Decoded skip_control_string(std::string_view bytes, bool final, size_t from) {
         return final ? in_state(1, InputState::control_string_escape) : in_state(0, InputState::control_string);
     }
     return in_state(bytes.size(), InputState::control_string);
+}
+
+// The rest of an escape sequence whose start was dropped: its parameter and
+// intermediate bytes up to the final byte. Any other byte cuts it off and
+// is decoded as itself (an ESC starts the next sequence, Ctrl+C still ends
+// the game).
+Decoded skip_sequence(std::string_view bytes, bool final) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x20 && b <= 0x3F) continue;
+        if ((b >= 0x40 && b <= 0x7E) || b == can) return in_state(i + 1, InputState::ground);
+        return i > 0 ? in_state(i, InputState::ground) : decode_input(bytes, final);
+    }
+    return in_state(bytes.size(), InputState::escape_sequence);
 }
 
 // A byte that is not ESC, or the UTF-8 character it starts.
@@ -215,18 +232,20 @@ Decoded decode_text(std::string_view bytes, bool final) {
 
 Decoded decode_input(std::string_view bytes, bool final, InputState state) {
     if (state == InputState::control_string) return skip_control_string(bytes, final, 0);
-    if (state == InputState::control_string_escape && bytes[0] == '\\') return in_state(1, InputState::ground);
+    if (state == InputState::escape_sequence) return skip_sequence(bytes, final);
     unsigned char b = static_cast<unsigned char>(bytes[0]);
+    if (state == InputState::control_string_escape && (b == '\\' || b == can)) return in_state(1, InputState::ground);
     if (b == 0x1B) {
         if (bytes.size() == 1) return final ? done(1, key(vk_escape)) : done(0);
         unsigned char n = static_cast<unsigned char>(bytes[1]);
         if (n == '[') return decode_csi(bytes, final);
         if (opens_control_string(n)) return skip_control_string(bytes, final, 2);
+        if (n == can) return done(2);
         if (n == 'O') {
             if (bytes.size() == 2) return final ? done(2) : done(0);
             unsigned char f = static_cast<unsigned char>(bytes[2]);
             if (f >= 0x40 && f <= 0x7E) return done(3, key(0));
-            return done(2);
+            return done(f == can ? 3 : 2);
         }
         if (n >= 0x20 && n <= 0x7E) return done(2, key(0));  // Alt with a key
         return done(1, key(vk_escape));

@@ -6,10 +6,11 @@
 // the kitty keyboard protocol with flags 11 (every key as an escape code,
 // with press, repeat and release), and the replies to the start-up queries.
 // A partial sequence is never guessed at: the decoder asks for more bytes
-// until the caller says that none are coming. A control string is not held
+// until the caller says that none are coming. Neither a control string nor
+// an escape sequence longer than max_sequence (or cut off by a pause) is held
 // back: its bytes are dropped as they come, and the state the caller keeps
 // between calls (InputState, or an InputDecoder that keeps it) says that the
-// next bytes are still inside it.
+// next bytes are still inside it. CAN (0x18) ends either, and is no key then.
 #pragma once
 
 #include <string>
@@ -47,9 +48,16 @@ struct InputEvent {
     int flags = 0;        // kitty_flags: the flags the terminal reports
 };
 
+// Bytes of an escape sequence beyond which the decoder no longer waits for
+// its end, and drops it as it comes instead.
+constexpr size_t max_sequence = 64;
+
 // Where a stream of input stands between two calls of the decoder.
 enum class InputState : unsigned char {
     ground,          // at the start of an event
+    // Inside an escape sequence whose start is dropped (too long, or cut
+    // off by a pause): dropped up to its final byte.
+    escape_sequence,
     control_string,  // inside a control string: dropped up to BEL or ESC
     // Inside one, after an ESC that ended the bytes when none were coming:
     // a backslash next completes the string's end.
@@ -66,7 +74,7 @@ struct Decoded {
 // Decodes the event at the start of bytes (which must not be empty), from
 // state on. With final, no more bytes are coming for now: a lone ESC is the
 // Escape key and a cut-off sequence is dropped, so length is never 0; a
-// control string stays open, however long the pause.
+// control string or an escape sequence stays open, however long the pause.
 Decoded decode_input(std::string_view bytes, bool final, InputState state = InputState::ground);
 
 // One stream of input: the decoder with the state kept between calls.

@@ -151,7 +151,10 @@ const std::string& VtWriter::encode(std::string_view glyph) {
 
 void VtWriter::render_glyph(std::string_view glyph, int colour, std::string& out) {
     if (glyph == "\n") {
-        if (newline_held_) out += '\n';
+        if (newline_held_) {
+            out += '\n';
+            parked_ = false;
+        }
         // A row as wide as the window leaves the cursor on its last cell,
         // which an erase would blank.
         if (dirty_ && !(cols_ > 0 && col_ >= cols_)) out += erase_line;
@@ -170,6 +173,7 @@ void VtWriter::render_glyph(std::string_view glyph, int colour, std::string& out
     else
         out += encode(glyph);
     col_ += gbk_width(glyph);
+    parked_ = cols_ > 0 && col_ >= cols_;
 }
 
 void VtWriter::render(const std::vector<Run>& runs, std::string& out) {
@@ -303,10 +307,19 @@ std::string VtWriter::present_impl(bool for_input) {
             std::string whole = cursor_home;
             col_ = 0;
             newline_held_ = false;
+            parked_ = false;
             dirty_ = true;
             render(frame_, whole);
             render(fresh, whole);
-            if (dirty_) whole += erase_below;
+            if (dirty_) {
+                // A last glyph in the window's last column leaves the
+                // cursor on it, which an erase there would blank: then the
+                // screen is erased first and the frame drawn over it.
+                if (parked_)
+                    whole.insert(std::string_view(cursor_home).size(), erase_below);
+                else
+                    whole += erase_below;
+            }
             dirty_ = false;
             for (const Run& r : fresh) append(frame_, r.colour, r.text);
             Grid& grid = scratch_;  // its rows keep their storage from frame to frame

@@ -138,6 +138,8 @@ private:
     int col_ = 0;
     bool dirty_ = false;
     bool newline_held_ = false;
+    bool parked_ = false;       // the cursor waits on the last column, its wrap not taken
+
 
     // The frame as the terminal shows it, valid once it has been drawn whole
     // since the terminal's content was last unknown.

@@ -113,11 +113,53 @@ TEST(KeyDecoder, KittyKeysCarryTheirModifierBits) {
     EXPECT_EQ(decode_input("\x1b[?11u", false).event.flags, 11);
 }
 
-TEST(KeyDecoder, EndlessSequenceIsDroppedAtItsCapInsteadOfWaitedFor) {
-    std::string noise = "\x1b[" + std::string(100, '1') + "u";
-    EXPECT_EQ(decode_input(noise, false).length, 64u);
-    EXPECT_EQ(decode_input(noise.substr(0, 64), false).length, 64u);  // the same from a shorter read
-    EXPECT_EQ(decode_input(noise.substr(0, 63), false).length, 0u);
+TEST(KeyDecoder, EscapeSequencesTooLongOrCutOffAreDroppedToTheirFinalByte) {
+    using S = InputState;
+    const std::string digits(100, '1');
+    struct SeqCase {
+        std::string bytes;
+        bool final;
+        S from;
+        size_t length;  // 0: needs more bytes
+        S state;        // after them
+        int vk;         // of the key, -1 none
+    } cases[] = {
+        // Past the cap nothing waits: what came is dropped, the rest follows.
+        {"\x1b[" + digits + "u", false, S::ground, 64, S::escape_sequence, -1},
+        {("\x1b[" + digits).substr(0, 64), false, S::ground, 64, S::escape_sequence, -1},
+        {("\x1b[" + digits).substr(0, 63), false, S::ground, 0, S::ground, -1},
+        // Cut off by a pause: the same, at any length.
+        {"\x1b[1;5", true, S::ground, 5, S::escape_sequence, -1},
+        {"\x1b[", true, S::ground, 2, S::escape_sequence, -1},
+        // Its rest, up to and with its final byte, however long.
+        {digits + ";1:3u1", false, S::escape_sequence, 105, S::ground, -1},
+        {digits, true, S::escape_sequence, 100, S::escape_sequence, -1},
+        {"~", false, S::escape_sequence, 1, S::ground, -1},
+        // Cut off by what is no part of one, which is decoded as itself.
+        {"\x03", false, S::escape_sequence, 1, S::ground, 'C'},
+        {"12\x1b[119u", false, S::escape_sequence, 2, S::ground, -1},
+        {"\x1b[119u", false, S::escape_sequence, 6, S::ground, 'W'},
+        // CAN ends a sequence or a control string and is no key itself.
+        {"1\x18" "w", false, S::escape_sequence, 2, S::ground, -1},
+        {"\x18" "w", false, S::escape_sequence, 1, S::ground, -1},
+        {"\x1b[12\x18" "w", false, S::ground, 5, S::ground, -1},
+        {"\x1b\x18" "w", false, S::ground, 2, S::ground, -1},
+        {"\x1bO\x18" "w", false, S::ground, 3, S::ground, -1},
+        {"title\x18" "w", false, S::control_string, 6, S::ground, -1},
+        {"\x1b]0;t\x18" "w", false, S::ground, 6, S::ground, -1},
+        {"\x18" "w", false, S::control_string_escape, 1, S::ground, -1},
+        // Elsewhere it is Ctrl+X, as any control byte is Ctrl with its letter.
+        {"\x18", false, S::ground, 1, S::ground, 'X'},
+    };
+    for (const SeqCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 40)) + (c.final ? " final" : ""));
+        Decoded d = decode_input(c.bytes, c.final, c.from);
+        ASSERT_EQ(d.length, c.length);
+        if (c.length == 0) continue;
+        EXPECT_EQ(d.state, c.state);
+        EXPECT_EQ(d.event.type == T::key ? d.event.vk : -1, c.vk);
+        EXPECT_FALSE(d.text && c.vk < 0);
+    }
 }
 
 TEST(KeyDecoder, ControlStringsAreDroppedWhole) {
@@ -211,13 +253,16 @@ struct Stream {
     }
 };
 
-// The control strings a terminal may send, with digits in their bodies,
-// each followed by keys that must still arrive.
+// The control strings and escape sequences a terminal may send, with digits
+// in their bodies, each followed by keys that must still arrive: long ones,
+// ones ended by CAN, and short ones.
 std::vector<std::string> control_strings() {
     const std::string body = "0;2" + std::string(6000, '1') + "8";  // longer than any read
     return {"\x1b]" + body + "\x07", "\x1b]" + body + "\x1b\\", "\x1bP1$r" + body + "\x1b\\",
             "\x1b_Gf=24;" + body + "\x1b\\", "\x1b^" + body + "\x07", "\x1bX" + body + "\x1b\\",
-            "\x1b]0;t\x07", "\x1b_\x1b\\"};
+            "\x1b[" + body + "u",     "\x1b[?" + body + ";1$y", "\x1b[" + body + "\x18",
+            "\x1b]" + body + "\x18",  "\x1b]0;t\x07",          "\x1b_\x1b\\",
+            "\x1b[12;24R"};
 }
 
 TEST(KeyDecoder, AControlStringSplitAnywhereAndPausedAnywhereTypesNoKey) {
@@ -236,7 +281,9 @@ TEST(KeyDecoder, AControlStringSplitAnywhereAndPausedAnywhereTypesNoKey) {
                 st.feed(std::string_view(s).substr(cut), pause);
                 st.feed(keys, true);
                 EXPECT_EQ(st.keys, (std::vector<int>{'W', '2'}));
-                EXPECT_LE(st.most_held, 1u);  // nothing of the string is kept
+                // Nothing of a control string is kept, and no more of a
+                // sequence than the decoder waits for.
+                EXPECT_LE(st.most_held, s[1] == '[' ? max_sequence - 1 : 1u);
             }
         }
     }

@@ -327,6 +327,15 @@ TEST(VtWriter, FrameIsDrawnWholeWhereThatIsCheaperOrTheScreenIsUnknown) {
     EXPECT_EQ(next_frame(w, map), "");
 }
 
+TEST(VtWriter, AFrameEndingInTheLastColumnKeepsItsLastGlyph) {
+    // The cursor waits on that glyph, where an erase below would blank it:
+    // the screen is erased before the frame instead.
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_size(8, 4);
+    w.write("aaaaaa12\n");
+    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[J\x1b[0;37;40maaaaaa12" + sync_off);
+}
+
 TEST(VtWriter, TextAfterADiffGoesOnAtTheFramesEnd) {
     // A story typed below a frame that was sent as its changes.
     VtWriter w = shown(TerminalEncoding::utf8, map);

@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "platform/frame_hold.h"
 #include "platform/held_keys.h"
 #include "platform/key_decoder.h"
+#include "platform/key_stream.h"
 #include "platform/line_input.h"
 #include "platform/posix/write_all.h"
 #include "platform/process.h"
@@ -122,12 +124,19 @@ void restore_signal_actions() {
 
 // Waits in the game's own time units.
 constexpr int kitty_detect_ms = 300;   // a terminal that answers neither query
-constexpr int escape_timeout_ms = 50;  // a lone ESC is the Escape key after this
-// A control string whose bytes stopped this long ago was no terminal's reply
-// (those come in one go) but a chord that opens one, such as Alt+] in a
-// terminal without the keyboard protocol: what comes next is keys again.
-constexpr long long control_string_idle_ms = 1000;
 constexpr int release_grace_ms = 300;  // kitty: keys still down before line input
+
+// Input is read in pieces of read_piece bytes and decoded as it comes. One
+// look at the terminal reads at most max_look_bytes of what is waiting, so
+// that a flood of bytes (a paste) never stops the frames for long.
+constexpr size_t read_piece = 4096;
+constexpr size_t max_look_bytes = 64 * 1024;
+// Of the keys that arrived since the game last looked, the last this many
+// count. More than that at once is no hand's typing but a paste, and the
+// older ones were overtaken by newer input before the game could see them:
+// a paste is dropped as it comes but for its last keys, and a key typed
+// after it is answered at once instead of after every pasted one.
+constexpr size_t max_burst_events = 64;
 
 // The terminal may be gone: then there is nothing more to restore there.
 void raw_write(const char* s, size_t n) { posix::write_all(g_out, s, n); }
@@ -349,14 +358,17 @@ private:
     void send(const std::string& bytes);
     void service();
     void update_size();
-    // Waits up to timeout_ms (-1: no limit) for input and appends it to
-    // in_; false on timeout. The end of the terminal ends the game.
+    // Waits up to timeout_ms (-1: no limit) for input, then reads and
+    // decodes what is waiting (up to max_look_bytes); false on timeout.
+    // The end of the terminal ends the game.
     bool fill(int timeout_ms);
-    // Input bytes arrive: gives up a control string left open too long.
-    void arrived();
-    // Decodes the complete events of in_ (and, with final, a partial one).
-    void take(std::vector<InputEvent>& events, bool final);
-    void drain(std::vector<InputEvent>& events);
+    // An event decoded from the terminal's bytes.
+    void collect(const InputEvent& e);
+    // The keys collected since the last call, repeats of swallowed keys
+    // dropped; a partial sequence that has waited its time is taken first.
+    std::vector<InputEvent> take();
+    // What is waiting now, without waiting for more.
+    std::vector<InputEvent> drain();
     // Blocks until a key press ends the wait; the events go to the held set.
     std::vector<InputEvent> wait_press();
     void feed(const std::vector<InputEvent>& events) { held_.feed(events, now_ms()); }
@@ -376,10 +388,11 @@ private:
     bool started_ = false;
     bool kitty_ = false;
     bool line_mode_ = false;
-    std::string in_;              // raw input bytes not decoded yet
-    InputDecoder decoder_;        // where in_ stands: a control string stays open across reads and modes
-    long long partial_since_ = -1;  // when a partial sequence in in_ arrived
-    long long last_arrival_ = -1;   // when input bytes last arrived
+    // The terminal's bytes as they come: a control string or a long escape
+    // sequence stays open across reads and modes.
+    KeyStream keys_;
+    std::vector<InputEvent> burst_;  // keys collected and not taken yet: the last max_burst_events
+    bool flags_reply_ = false, attributes_reply_ = false;  // the start-up queries' answers
     std::string line_bytes_;      // typed text past the last line taken
 };
 
@@ -450,26 +463,10 @@ bool PosixConsole::start(std::string& error) {
 bool PosixConsole::detect_kitty() {
     raw_write(kitty_query);
     long long deadline = now_ms() + kitty_detect_ms;
-    bool flags_seen = false;
-    for (;;) {
-        std::vector<InputEvent> events;
-        size_t pos = 0;
-        while (pos < in_.size()) {
-            Decoded d = decoder_.decode(std::string_view(in_).substr(pos), false);
-            if (d.length == 0) break;
-            pos += d.length;
-            if (d.event.type == InputEvent::Type::kitty_flags) flags_seen = true;
-            if (d.event.type == InputEvent::Type::device_attributes) {
-                in_.erase(0, pos);
-                return flags_seen;
-            }
-        }
-        in_.erase(0, pos);  // keys typed meanwhile are dropped
-        long long left = deadline - now_ms();
-        if (left <= 0 || !fill(static_cast<int>(left))) break;
-    }
-    in_.clear();
-    return false;  // neither reply in time: no protocol
+    for (long long left; !attributes_reply_ && (left = deadline - now_ms()) > 0;)
+        if (!fill(static_cast<int>(left))) break;
+    burst_.clear();  // keys typed meanwhile are dropped
+    return attributes_reply_ && flags_reply_;  // neither reply in time: no protocol
 }
 
 void PosixConsole::send(const std::string& bytes) {
@@ -499,13 +496,10 @@ void PosixConsole::service() {
 
 bool PosixConsole::fill(int timeout_ms) {
     long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
-    for (;;) {
-        int wait = -1;
-        if (deadline >= 0) {
-            long long left = deadline - now_ms();
-            if (left < 0) left = 0;
-            wait = static_cast<int>(left);
-        }
+    for (size_t taken = 0; taken < max_look_bytes;) {
+        int wait = 0;
+        if (taken == 0 && deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - now_ms()));
+        if (taken == 0 && deadline < 0) wait = -1;
         struct pollfd p = {g_in, POLLIN, 0};
         int r = poll(&p, 1, wait);
         if (r < 0) {
@@ -515,74 +509,76 @@ bool PosixConsole::fill(int timeout_ms) {
             }
             quit(1);
         }
-        if (r == 0) return false;
-        char buf[512];
+        if (r == 0) return taken > 0;
+        char buf[read_piece];
         ssize_t n = ::read(g_in, buf, sizeof buf);
         if (n > 0) {
-            if (in_.empty()) partial_since_ = -1;
-            arrived();
-            in_.append(buf, static_cast<size_t>(n));
-            return true;
+            taken += static_cast<size_t>(n);
+            keys_.arrive(std::string_view(buf, static_cast<size_t>(n)), now_ms(),
+                         [this](const Decoded& d, std::string_view) { collect(d.event); });
+            continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         quit(n == 0 ? 0 : 1);  // the terminal has gone: end cleanly
     }
+    return true;
 }
 
-void PosixConsole::arrived() {
-    long long now = now_ms();
-    if (decoder_.state() != InputState::ground && now - last_arrival_ >= control_string_idle_ms) decoder_.reset();
-    last_arrival_ = now;
-}
-
-void PosixConsole::take(std::vector<InputEvent>& events, bool final) {
-    size_t pos = 0;
-    long long now = now_ms();
-    while (pos < in_.size()) {
-        std::string_view rest = std::string_view(in_).substr(pos);
-        bool late = partial_since_ >= 0 && now - partial_since_ >= escape_timeout_ms;
-        Decoded d = decoder_.decode(rest, final || late);
-        if (d.length == 0) {
-            if (partial_since_ < 0) partial_since_ = now;
-            break;
-        }
-        pos += d.length;
-        partial_since_ = -1;
-        if (d.event.quit) quit(130);
-        if (d.event.type == InputEvent::Type::key || d.event.type == InputEvent::Type::focus_out)
-            events.push_back(d.event);
+void PosixConsole::collect(const InputEvent& e) {
+    if (e.quit) quit(130);
+    if (e.type == InputEvent::Type::kitty_flags) flags_reply_ = true;
+    if (e.type == InputEvent::Type::device_attributes) attributes_reply_ = true;
+    if (e.type != InputEvent::Type::key && e.type != InputEvent::Type::focus_out) return;
+    if (burst_.size() >= max_burst_events) {
+        // The older half goes. A lost focus still lets the keys go, and
+        // with release events the held set still sees every press and
+        // release, so that no key stays down.
+        auto half = burst_.begin() + static_cast<std::ptrdiff_t>(burst_.size() / 2);
+        std::vector<InputEvent> kept;
+        for (auto it = burst_.begin(); it != half; ++it)
+            if (it->type == InputEvent::Type::focus_out ||
+                (held_.mode() == HeldKeys::Mode::exact && it->escape_code))
+                kept.push_back(*it);
+        if (!kept.empty()) feed(kept);
+        burst_.erase(burst_.begin(), half);
     }
-    in_.erase(0, pos);
+    burst_.push_back(e);
+}
+
+std::vector<InputEvent> PosixConsole::take() {
+    long long now = now_ms();
+    keys_.settle(now, [this](const Decoded& d, std::string_view) { collect(d.event); });
+    std::vector<InputEvent> events;
+    events.swap(burst_);
     held_.filter(events, now);
+    return events;
 }
 
-void PosixConsole::drain(std::vector<InputEvent>& events) {
-    while (fill(0)) {
-    }
-    take(events, false);
+std::vector<InputEvent> PosixConsole::drain() {
+    fill(0);
+    return take();
 }
 
 std::vector<InputEvent> PosixConsole::wait_press() {
+    auto presses = [](const std::vector<InputEvent>& events) {
+        return std::any_of(events.begin(), events.end(), HeldKeys::ends_wait);
+    };
     for (;;) {
-        std::vector<InputEvent> events;
-        take(events, false);
-        bool pressed = false;
-        for (const InputEvent& e : events) pressed = pressed || HeldKeys::ends_wait(e);
+        std::vector<InputEvent> events = take();
+        bool pressed = presses(events);
         if (!pressed) {
             // A partial sequence waits only a moment for the rest.
-            if (!fill(in_.empty() ? -1 : escape_timeout_ms)) {
-                take(events, true);
-            } else if (held_.mode() == HeldKeys::Mode::fallback && chord_window_ms_ > 0) {
+            int wait = keys_.waiting() ? static_cast<int>(std::max(0LL, keys_.deadline() - now_ms())) : -1;
+            if (fill(wait) && held_.mode() == HeldKeys::Mode::fallback && chord_window_ms_ > 0) {
                 // No release events: collect the keys pressed together with
                 // the first one.
                 long long end = now_ms() + chord_window_ms_;
                 for (long long left; (left = end - now_ms()) > 0;)
                     if (!fill(static_cast<int>(left))) break;
-                take(events, false);
-            } else {
-                take(events, false);
             }
-            for (const InputEvent& e : events) pressed = pressed || HeldKeys::ends_wait(e);
+            std::vector<InputEvent> more = take();
+            events.insert(events.end(), more.begin(), more.end());
+            pressed = presses(more);
         }
         feed(events);
         if (pressed) return events;
@@ -598,9 +594,7 @@ void PosixConsole::wait_key() {
 
 bool PosixConsole::held(int vk) {
     service();
-    std::vector<InputEvent> events;
-    drain(events);
-    feed(events);
+    feed(drain());
     return held_.held(vk, now_ms());
 }
 
@@ -620,11 +614,10 @@ void PosixConsole::sleep_ms(int ms) {
         }
         // Keys typed meanwhile are taken as they come: Ctrl+C ends the game
         // at once and the held set sees every arrival at its time.
-        if (fill(static_cast<int>(left / 1000000LL))) {
-            std::vector<InputEvent> events;
-            take(events, false);
-            feed(events);
-        }
+        int wait = static_cast<int>(left / 1000000LL);
+        if (keys_.waiting()) wait = static_cast<int>(std::clamp(keys_.deadline() - now_ms(), 0LL, wait * 1LL));
+        fill(wait);
+        feed(take());
     }
 }
 
@@ -687,9 +680,7 @@ void PosixConsole::enter_line_mode() {
         // read, or their release would land in the typed line.
         long long end = now_ms() + release_grace_ms;
         for (;;) {
-            std::vector<InputEvent> events;
-            drain(events);
-            feed(events);
+            feed(drain());
             bool down = false;
             for (int vk = 1; vk < 256; ++vk)
                 if (vk != vk_control && held_.down(vk, now_ms())) down = true;
@@ -709,9 +700,7 @@ void PosixConsole::enter_line_mode() {
     }
     // Keys typed before the switch are no part of the line; a partial
     // sequence stays, to be completed by the bytes that follow.
-    std::string typed_before;
-    in_.erase(0, decoder_.take_text(in_, false, typed_before));
-    partial_since_ = -1;
+    burst_.clear();
     line_mode_ = true;
     send(writer_.present_for_input());
 }
@@ -752,18 +741,20 @@ bool PosixConsole::next_line(std::string& line) {
             }
             return false;
         }
-        char buf[512];
+        char buf[read_piece];
         ssize_t n = ::read(g_in, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         bool end = n <= 0;
-        if (!end) {
-            arrived();
-            in_.append(buf, static_cast<size_t>(n));
-        }
-        // Escape sequences (a key code sent just before the switch) and
-        // control strings (a terminal's reply, however long and however
-        // it was split) are not part of what the player typed.
-        in_.erase(0, decoder_.take_text(in_, end, line_bytes_));
+        // Escape sequences (a key code sent just before the switch, however
+        // long) and control strings (a terminal's reply, however long and
+        // however it was split) are not part of what the player typed.
+        auto typed = [this](const Decoded& d, std::string_view bytes) {
+            if (d.text) line_bytes_.append(bytes);
+        };
+        if (end)
+            keys_.finish(typed);
+        else
+            keys_.arrive(std::string_view(buf, static_cast<size_t>(n)), now_ms(), typed);
         if (end) {
             // End of input: a last line without its line break still counts.
             if (line_bytes_.empty()) return false;

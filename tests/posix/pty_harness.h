@@ -172,6 +172,40 @@ public:
         }
     }
 
+    // Writes size bytes made of pattern over and over, as a paste of that
+    // size arrives, reading the game's output meanwhile so that neither
+    // side waits for the other.
+    void send_flood(const std::string& pattern, size_t size) {
+        std::string block;
+        while (block.size() < 64 * 1024) block += pattern;
+        int flags = fcntl(master_, F_GETFL);
+        fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+        size_t sent = 0, at = 0;
+        while (sent < size) {
+            pollfd p = {master_, POLLIN | POLLOUT, 0};
+            if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
+            if (p.revents & POLLIN) read_some(0);
+            if (!(p.revents & POLLOUT)) continue;
+            size_t n = std::min(block.size() - at, size - sent);
+            ssize_t r = ::write(master_, block.data() + at, n);
+            if (r <= 0) {
+                if (r < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                break;
+            }
+            sent += static_cast<size_t>(r);
+            at = (at + static_cast<size_t>(r)) % block.size();
+        }
+        fcntl(master_, F_SETFL, flags);
+    }
+
+    // The most memory the game has held so far (VmHWM), in KiB; -1 unknown.
+    long peak_rss_kib() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(f, line);)
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        return -1;
+    }
+
     // Reads until the output from position from on holds needle, or until
     // timeout_ms has passed (a bound against hanging, not a measurement).
     bool read_until(const std::string& needle, size_t from = 0, int timeout_ms = 10000) {

@@ -88,6 +88,15 @@ TEST(Terminal, ControlStringsInPiecesWithPausesAreNoKeysHoweverLong) {
     expect_no_keys_in({"\x1b]0;12\n", "34\x07"}, {"\x1b]", body.substr(0, 2500), body.substr(2500), "\x1b", "\\"}, 200);
 }
 
+TEST(Terminal, LongEscapeSequencesAreNoKeysAtThePromptNorOnTheMenu) {
+    // Past the length the decoder waits for, the rest of a sequence is still
+    // no key (a 9 and a u in the code's line, a 1 opening chapter 1, a 0
+    // saving); nor is it when a pause cuts it, nor when CAN ends it.
+    auto csi = [](char digit, size_t n, const std::string& end) { return "\x1b[" + std::string(n, digit) + end; };
+    expect_no_keys_in({csi('9', 70, "u")}, {csi('1', 70, "u"), csi('0', 62, "u"), csi('0', 70, "\x18")}, 0);
+    expect_no_keys_in({"\x1b[99", "99u"}, {"\x1b[", "1u", csi('0', 70, ""), "0~"}, 200);
+}
+
 TEST(Terminal, AChordThatOpensAControlStringStopsSwallowingKeysAfterAMoment) {
     // Alt+] in a terminal without the keyboard protocol sends ESC ]: what
     // follows it at once is dropped as the string's body, but a key pressed
