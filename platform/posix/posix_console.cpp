@@ -393,6 +393,7 @@ private:
     KeyStream keys_;
     std::vector<InputEvent> burst_;  // keys collected and not taken yet: the last max_burst_events
     bool flags_reply_ = false, attributes_reply_ = false;  // the start-up queries' answers
+    bool fetching_ = false, quit_asked_ = false;  // Ctrl+C during a download
     std::string line_bytes_;      // typed text past the last line taken
 };
 
@@ -525,7 +526,14 @@ bool PosixConsole::fill(int timeout_ms) {
 }
 
 void PosixConsole::collect(const InputEvent& e) {
-    if (e.quit) quit(130);
+    if (e.quit) {
+        // During a download the game ends once curl is stopped.
+        if (fetching_) {
+            quit_asked_ = true;
+            return;
+        }
+        quit(130);
+    }
     if (e.type == InputEvent::Type::kitty_flags) flags_reply_ = true;
     if (e.type == InputEvent::Type::device_attributes) attributes_reply_ = true;
     if (e.type != InputEvent::Type::key && e.type != InputEvent::Type::focus_out) return;
@@ -625,34 +633,24 @@ std::optional<std::string> PosixConsole::fetch(const std::string& url) {
     present();
     // The terminal is watched while curl runs: Ctrl+C (0x03, or the
     // keyboard protocol's code) ends the download and the game at once,
-    // curl first. Every other byte stays in in_ for the game, undecoded:
-    // a copy of the decoder looks through it.
-    InputDecoder scan = decoder_;
-    size_t scanned = 0;
+    // curl first. Every other key is kept for the game, as at any time.
     int end_status = -1;  // the game ends with it: 130 Ctrl+C, else the terminal has gone
+    fetching_ = true;
     FetchWatch watch{g_in, [&] {
-        char buf[512];
+        char buf[read_piece];
         ssize_t n = ::read(g_in, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
         if (n <= 0) {
             end_status = n == 0 ? 0 : 1;
             return true;
         }
-        if (in_.empty()) partial_since_ = -1;
-        arrived();
-        in_.append(buf, static_cast<size_t>(n));
-        while (scanned < in_.size()) {
-            Decoded d = scan.decode(std::string_view(in_).substr(scanned), false);
-            if (d.length == 0) break;
-            scanned += d.length;
-            if (d.event.quit) {
-                end_status = 130;
-                return true;
-            }
-        }
-        return false;
+        keys_.arrive(std::string_view(buf, static_cast<size_t>(n)), now_ms(),
+                     [this](const Decoded& d, std::string_view) { collect(d.event); });
+        if (quit_asked_) end_status = 130;
+        return end_status >= 0;
     }};
     std::optional<std::string> answer = run_fetch(url, fetch_timeout_s_, watch);
+    fetching_ = false;
     if (end_status >= 0) quit(end_status);
     return answer;
 }
