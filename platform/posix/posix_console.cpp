@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -279,6 +280,7 @@ public:
     void present() override { send(writer_.present()); }
 
     void wait_key() override;
+    bool wait_key_for(int ms) override;
     bool held(int vk) override;
     void swallow_held() override { held_.swallow(now_ms()); }
     std::string read_token() override;
@@ -307,8 +309,9 @@ private:
     // Decodes the complete events of in_ (and, with final, a partial one).
     void take(std::vector<InputEvent>& events, bool final);
     void drain(std::vector<InputEvent>& events);
-    // Blocks until a key press ends the wait; the events go to the held set.
-    std::vector<InputEvent> wait_press();
+    // Blocks until a key press ends the wait, or until the deadline (now_ms;
+    // -1 none) has passed; the events go to the held set.
+    std::vector<InputEvent> wait_press(long long deadline = -1);
     void feed(const std::vector<InputEvent>& events) { held_.feed(events, now_ms()); }
 
     bool detect_kitty();
@@ -512,7 +515,7 @@ void PosixConsole::drain(std::vector<InputEvent>& events) {
     take(events, false);
 }
 
-std::vector<InputEvent> PosixConsole::wait_press() {
+std::vector<InputEvent> PosixConsole::wait_press(long long deadline) {
     for (;;) {
         std::vector<InputEvent> events;
         take(events, false);
@@ -520,7 +523,13 @@ std::vector<InputEvent> PosixConsole::wait_press() {
         for (const InputEvent& e : events) pressed = pressed || HeldKeys::ends_wait(e);
         if (!pressed) {
             // A partial sequence waits only a moment for the rest.
-            if (!fill(in_.empty() ? -1 : escape_timeout_ms)) {
+            int idle = -1;
+            if (deadline >= 0) idle = static_cast<int>(std::max(0LL, deadline - now_ms()));
+            if (in_.empty() && idle == 0) {
+                feed(events);
+                return events;
+            }
+            if (!fill(in_.empty() ? idle : escape_timeout_ms)) {
                 take(events, true);
             } else if (held_.mode() == HeldKeys::Mode::fallback && chord_window_ms_ > 0) {
                 // No release events: collect the keys pressed together with
@@ -544,6 +553,15 @@ void PosixConsole::wait_key() {
     service();
     held_.begin_wait(now_ms());
     wait_press();
+}
+
+bool PosixConsole::wait_key_for(int ms) {
+    present();
+    service();
+    held_.begin_wait(now_ms());
+    for (const InputEvent& e : wait_press(now_ms() + ms))
+        if (HeldKeys::ends_wait(e)) return true;
+    return false;
 }
 
 bool PosixConsole::held(int vk) {
