@@ -81,8 +81,11 @@ std::set<int> parse_key_frame(const std::string& frame) {
 ScriptConsole::ScriptConsole() {
     line_input_ = new LineInput([this](std::string& line) {
         const Answer* a = feed_.take(Answer::line);
-        if (a) line = a->text;
-        return a != nullptr;
+        if (!a) return false;
+        line = a->text;
+        // The terminal echoes the line as it is typed.
+        draw(line + "\n");
+        return true;
     });
 }
 
@@ -134,6 +137,10 @@ void ScriptConsole::snapshot(const char* reason) { snapshots_.push_back({screen_
 void ScriptConsole::write(std::string_view utf8) {
     unseen_.wrote(utf8);
     transcript_.append(utf8.data(), utf8.size());
+    draw(utf8);
+}
+
+void ScriptConsole::draw(std::string_view utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         unsigned char lead = static_cast<unsigned char>(utf8[i]);

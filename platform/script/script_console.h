@@ -124,6 +124,11 @@ public:
     void show_cursor(bool visible) override;
     void present() override { unseen_.seen(); }
     void wait_key() override;
+    // No key comes while the time passes: a sleep.
+    bool wait_key_for(int ms) override {
+        sleep_ms(ms);
+        return false;
+    }
     bool held(int vk) override;
     void swallow_held() override;
     std::string read_token() override;
@@ -137,6 +142,8 @@ public:
 
 private:
     void snapshot(const char* reason);
+    // Puts text on the screen model.
+    void draw(std::string_view utf8);
 
     AnswerFeed feed_{false};  // key frames and typed lines, each taken in its own order
     long long last_wait_end_ = 0;
