@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/dice.h"
+#include "jet_pilot.h"
 #include "level_walk.h"
 #include "levels/levels.h"
 #include "platform/replay/recording.h"
@@ -123,6 +124,15 @@ TEST_F(Replay, LevelEightFlownByHoldingWComesBackAtEveryMileage) {
     // W held in a pattern of stretches, by the milliseconds since the first frame.
     con.hold_pattern([](long long ms) { return (ms / 350) % 3 == 0 ? "W" : ""; });
     round_trip(2, 1024, "level 8, a flight to a crash");
+}
+
+TEST_F(Replay, LevelEightFlownThroughBothGatesToTheEnd) {
+    con.input(new_game);
+    con.keys({"2", "4", "", ""});
+    Pilot pilot("上", "下");
+    con.hold_pattern([&](long long) { return pilot(con.screen()); });
+    round_trip(2, 1024, "level 8, all 248 frames to the end of the pipe");
+    EXPECT_EQ(coin, 15);
 }
 
 TEST_F(Replay, ACutShortRunPlaysToItsLastCheckAndSaysSo) {
