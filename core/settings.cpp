@@ -37,6 +37,9 @@ const char* const help_text =
     "                       waits for others pressed with it, 0 to 100 ms; 0:\n"
     "                       no wait, keys a moment apart act apart\n"
     "                       (env BGZ_CHORD_WINDOW; default 20)\n"
+    "  --record FILE        play, and record the run into FILE as it goes\n"
+    "  --replay FILE        show a recorded run in this terminal: Space pauses,\n"
+    "                       + and - change the speed (1/4x to 8x), q quits\n"
     "  --help               this text\n"
     "  --version            the game's version\n"
     "\n"
@@ -46,11 +49,15 @@ struct Option {
     const char* name;  // on the command line after "--"
     const char* env;
 };
-constexpr std::array<Option, 4> options = {{
+constexpr std::array<Option, 6> options = {{
     {"site", "BGZ_SITE"},
     {"encoding", "BGZ_ENCODING"},
     {"fetch-timeout", "BGZ_FETCH_TIMEOUT"},
     {"chord-window", "BGZ_CHORD_WINDOW"},
+    // A run is recorded or replayed when asked for it, not by a lasting
+    // environment.
+    {"record", nullptr},
+    {"replay", nullptr},
 }};
 
 bool parse_encoding(const std::string& v, OutputEncoding& out) {
@@ -96,6 +103,12 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
             message = "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: " + value;
             return false;
         }
+    } else if (name == "record" || name == "replay") {
+        if (value.empty()) {
+            message = "bgz: --" + name + " needs a file name";
+            return false;
+        }
+        (name == "record" ? s.record : s.replay) = value;
     } else if (name == "chord-window") {
         if (!parse_whole(value, 0, 100, s.chord_window_ms)) {
             message = "bgz: the chord window must be a whole number of milliseconds from 0 to 100: " + value;
@@ -150,11 +163,13 @@ SettingsResult parse_settings(int argc, const char* const* argv,
             if (!apply(r.settings, options[k].name, *given[k], message) && mistake.empty()) mistake = message;
             continue;
         }
-        const char* v = getenv(options[k].env);
+        const char* v = options[k].env ? getenv(options[k].env) : nullptr;
         if (v && *v && !apply(r.settings, options[k].name, v, message) && mistake.empty())
             mistake = message + " (from " + options[k].env + ")";
     }
 
+    if (!r.settings.record.empty() && !r.settings.replay.empty() && mistake.empty())
+        mistake = "bgz: --record and --replay cannot go together";
     if (help) {
         r.action = SettingsResult::help;
         r.message = help_text;

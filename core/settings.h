@@ -1,7 +1,8 @@
 // The settings from outside the game: the website's address, the output
-// encoding, the download's time limit and the chord window of terminals
-// without key releases. Each comes from the command line
-// or, failing that, the environment.
+// encoding, the download's time limit, the chord window of terminals
+// without key releases, and a recording to make or play. Each comes from
+// the command line or, failing that (all but the recordings), the
+// environment.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,8 @@ struct Settings {
     OutputEncoding encoding = OutputEncoding::automatic;  // --encoding, BGZ_ENCODING
     int fetch_timeout_s = 10;  // --fetch-timeout, BGZ_FETCH_TIMEOUT
     int chord_window_ms = 20;  // --chord-window, BGZ_CHORD_WINDOW
+    std::string record;  // --record FILE: the recording of this run
+    std::string replay;  // --replay FILE: the run to show instead of playing
 };
 
 // The settings of this run (defaults until main has parsed them).

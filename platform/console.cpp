@@ -4,6 +4,16 @@
 
 namespace bgz {
 
+bool Console::wait_key_for(int ms) {
+    constexpr int slice_ms = 20;
+    for (int left = ms; left > 0; left -= slice_ms) {
+        sleep_ms(left < slice_ms ? left : slice_ms);
+        for (int vk = 1; vk < 256; ++vk)
+            if (held(vk)) return true;
+    }
+    return false;
+}
+
 long long Console::clock_s() { return static_cast<long long>(std::time(nullptr)); }
 
 }  // namespace bgz

@@ -47,6 +47,12 @@ public:
     // count as let go, and their key repeats end no wait, until each is
     // released and pressed again. Ctrl itself stays held.
     virtual void swallow_held() {}
+    // Waits at most ms for a key press and swallows it: true when one
+    // ended the wait (held() then tells which), false when the time ran
+    // out. For a replay's own controls; the game never asks it. The
+    // default looks at the keys every few milliseconds; a backend that can
+    // wait for its input with a time limit does better.
+    virtual bool wait_key_for(int ms);
     // Line input from standard input, echoed as the player types.
     // One whitespace-delimited token (leading whitespace and empty lines
     // are skipped; the rest of the line stays for the next read).

@@ -22,6 +22,8 @@ constexpr int kitty_caps_lock = 57358;
 constexpr int kitty_num_lock = 57360;
 constexpr int kitty_kp_0 = 57399;
 constexpr int kitty_kp_9 = 57408;
+constexpr int kitty_kp_subtract = 57412;
+constexpr int kitty_kp_add = 57413;
 constexpr int kitty_kp_enter = 57414;
 
 constexpr int mod_ctrl = 4;
@@ -48,6 +50,8 @@ InputEvent byte_key(unsigned char b) {
     if (b == 0x00 || (b >= 0x1C && b <= 0x1F)) return key(0, true);
     if (b == 0x7F) return key(vk_back);
     if (b == ' ') return key(vk_space);
+    if (b == '+' || b == '=') return key(vk_oem_plus);
+    if (b == '-' || b == '_') return key(vk_oem_minus);
     if (b >= 'a' && b <= 'z') return key(b - 'a' + 'A');
     if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) return key(b);
     return key(0);
@@ -113,6 +117,14 @@ InputEvent kitty_key(std::string_view params) {
         e.vk = vk_escape;
     else if (code == 32)
         e.vk = vk_space;
+    else if (code == '+' || code == '=')
+        e.vk = vk_oem_plus;
+    else if (code == '-' || code == '_')
+        e.vk = vk_oem_minus;
+    else if (code == kitty_kp_add)
+        e.vk = vk_add;
+    else if (code == kitty_kp_subtract)
+        e.vk = vk_subtract;
     else if (code == kitty_left_ctrl || code == kitty_right_ctrl) {
         e.vk = vk_control;
         e.modifier = true;

@@ -25,6 +25,12 @@ constexpr int vk_tab = 0x09;
 constexpr int vk_return = 0x0D;
 constexpr int vk_escape = 0x1B;
 constexpr int vk_space = 0x20;
+// + and - (a replay's speed): the keys that carry them, on the main
+// keyboard (with = and _) and on the keypad.
+constexpr int vk_oem_plus = 0xBB;
+constexpr int vk_oem_minus = 0xBD;
+constexpr int vk_add = 0x6B;
+constexpr int vk_subtract = 0x6D;
 
 enum class KeyAction { press, repeat, release };
 

@@ -1,9 +1,13 @@
 // The entry point: settings from the command line and the environment,
-// the system's console, then the game, which ends only by quitting.
+// the system's console, then the game, which ends only by quitting; or, for
+// a recording, the game through a console that records or replays it.
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/settings.h"
+#include "platform/replay/recording_console.h"
+#include "platform/replay/recording_file.h"
+#include "platform/replay/replay_console.h"
 #include "platform/system_console.h"
 #include "screens/screens.h"
 
@@ -21,8 +25,33 @@ int main(int argc, char** argv) {
         break;
     }
     bgz::settings() = parsed.settings;
-    std::unique_ptr<bgz::Console> console = bgz::make_system_console(bgz::console_options(bgz::settings()));
+    const bgz::Settings& s = bgz::settings();
+    bgz::ReadRecording replay;
+    if (!s.replay.empty()) {
+        replay = bgz::read_recording_file(s.replay);
+        if (replay.status == bgz::ReadRecording::bad) {
+            std::fprintf(stderr, "bgz: %s: %s\n", s.replay.c_str(), replay.error.c_str());
+            return 2;
+        }
+    }
+    bgz::RecordingFile record;
+    std::string why;
+    if (!s.record.empty() && !record.open(s.record, why)) {
+        std::fprintf(stderr, "bgz: cannot write the recording %s: %s\n", s.record.c_str(), why.c_str());
+        return 2;
+    }
+    std::unique_ptr<bgz::Console> console = bgz::make_system_console(bgz::console_options(s));
     if (!console) return 1;
+    if (!s.replay.empty()) {
+        bgz::ReplayConsole con(*console, replay);
+        bgz::game(con);
+        con.quit(0);
+    }
+    if (!s.record.empty()) {
+        bgz::RecordingConsole con(*console, [&](std::string_view bytes) { record.write(bytes); });
+        bgz::game(con);
+        con.quit(0);
+    }
     bgz::game(*console);
     console->quit(0);
 }

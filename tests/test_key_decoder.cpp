@@ -41,7 +41,11 @@ TEST(KeyDecoder, DecodesOneEventAtTheStart) {
         {"\n", false, 1, T::key, vk_return, A::press, false, false, false},
         {" ", false, 1, T::key, vk_space, A::press, false, false, false},
         {"\x7f", false, 1, T::key, vk_back, A::press, false, false, false},
-        {"+", false, 1, T::key, 0, A::press, false, false, false},
+        {"+", false, 1, T::key, vk_oem_plus, A::press, false, false, false},
+        {"-", false, 1, T::key, vk_oem_minus, A::press, false, false, false},
+        {"*", false, 1, T::key, 0, A::press, false, false, false},
+        {"\x1b[43u", false, 5, T::key, vk_oem_plus, A::press, false, false, false},
+        {"\x1b[57412u", false, 8, T::key, vk_subtract, A::press, false, false, false},
         // Escape sequences: keys the game has no code for, or need more.
         {"\x1b", false, 0, T::none, 0, A::press, false, false, false},
         {"\x1b", true, 1, T::key, vk_escape, A::press, false, false, false},

@@ -341,6 +341,7 @@ public:
     void present() override { send(writer_.present()); }
 
     void wait_key() override;
+    bool wait_key_for(int ms) override;
     bool held(int vk) override;
     void swallow_held() override { held_.swallow(now_ms()); }
     std::string read_token() override;
@@ -369,8 +370,9 @@ private:
     std::vector<InputEvent> take();
     // What is waiting now, without waiting for more.
     std::vector<InputEvent> drain();
-    // Blocks until a key press ends the wait; the events go to the held set.
-    std::vector<InputEvent> wait_press();
+    // Blocks until a key press ends the wait, or until the deadline (now_ms;
+    // -1 none) has passed; the events go to the held set.
+    std::vector<InputEvent> wait_press(long long deadline = -1);
     void feed(const std::vector<InputEvent>& events) { held_.feed(events, now_ms()); }
 
     bool detect_kitty();
@@ -567,7 +569,7 @@ std::vector<InputEvent> PosixConsole::drain() {
     return take();
 }
 
-std::vector<InputEvent> PosixConsole::wait_press() {
+std::vector<InputEvent> PosixConsole::wait_press(long long deadline) {
     auto presses = [](const std::vector<InputEvent>& events) {
         return std::any_of(events.begin(), events.end(), HeldKeys::ends_wait);
     };
@@ -576,7 +578,16 @@ std::vector<InputEvent> PosixConsole::wait_press() {
         bool pressed = presses(events);
         if (!pressed) {
             // A partial sequence waits only a moment for the rest.
-            int wait = keys_.waiting() ? static_cast<int>(std::max(0LL, keys_.deadline() - now_ms())) : -1;
+            int idle = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - now_ms()));
+            if (idle == 0) {  // a partial sequence stays for the next look
+                feed(events);
+                return events;
+            }
+            int wait = idle;
+            if (keys_.waiting()) {
+                int rest = static_cast<int>(std::max(0LL, keys_.deadline() - now_ms()));
+                wait = idle < 0 ? rest : std::min(idle, rest);
+            }
             if (fill(wait) && held_.mode() == HeldKeys::Mode::fallback && chord_window_ms_ > 0) {
                 // No release events: collect the keys pressed together with
                 // the first one.
@@ -598,6 +609,15 @@ void PosixConsole::wait_key() {
     service();
     held_.begin_wait(now_ms());
     wait_press();
+}
+
+bool PosixConsole::wait_key_for(int ms) {
+    present();
+    service();
+    held_.begin_wait(now_ms());
+    for (const InputEvent& e : wait_press(now_ms() + ms))
+        if (HeldKeys::ends_wait(e)) return true;
+    return false;
 }
 
 bool PosixConsole::held(int vk) {

@@ -17,6 +17,7 @@ public:
     void show_cursor(bool) override {}
     void present() override {}
     void wait_key() override {}
+    bool wait_key_for(int) override { return false; }
     bool held(int) override { return false; }
     std::string read_token() override { return ""; }
     std::optional<long long> read_int() override { return std::nullopt; }

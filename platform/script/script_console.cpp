@@ -80,9 +80,11 @@ std::set<int> parse_key_frame(const std::string& frame) {
 
 ScriptConsole::ScriptConsole() {
     line_input_ = new LineInput([this](std::string& line) {
-        if (lines_.empty()) return false;
-        line = lines_.front();
-        lines_.pop_front();
+        const Answer* a = feed_.take(Answer::line);
+        if (!a) return false;
+        line = a->text;
+        // The terminal echoes the line as it is typed.
+        draw(line + "\n");
         return true;
     });
 }
@@ -90,28 +92,35 @@ ScriptConsole::ScriptConsole() {
 ScriptConsole::~ScriptConsole() { delete line_input_; }
 
 ScriptConsole& ScriptConsole::keys(std::initializer_list<std::string> frames) {
-    for (const auto& f : frames) frames_.push_back(parse_key_frame(f));
+    for (const auto& f : frames) key(f);
     return *this;
 }
 
 ScriptConsole& ScriptConsole::key(const std::string& frame, int times) {
-    for (int i = 0; i < times; ++i) frames_.push_back(parse_key_frame(frame));
+    Answer a(Answer::key);
+    a.held = parse_key_frame(frame);
+    for (int i = 0; i < times; ++i) feed_.push(a);
     return *this;
 }
 
 void ScriptConsole::hold_pattern(std::function<std::string(long long)> pattern) {
-    pattern_ = std::move(pattern);
+    if (!pattern) {
+        feed_.hold_pattern(nullptr);
+        return;
+    }
+    feed_.hold_pattern([pattern = std::move(pattern)](int vk, long long ms) {
+        return parse_key_frame(pattern(ms)).count(vk) > 0;
+    });
 }
 
 void ScriptConsole::input(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) {
-            lines_.push_back(text.substr(start));
-            break;
-        }
-        lines_.push_back(text.substr(start, nl - start));
+        Answer a(Answer::line);
+        a.text = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        feed_.push(std::move(a));
+        if (nl == std::string::npos) break;
         start = nl + 1;
     }
 }
@@ -128,6 +137,10 @@ void ScriptConsole::snapshot(const char* reason) { snapshots_.push_back({screen_
 void ScriptConsole::write(std::string_view utf8) {
     unseen_.wrote(utf8);
     transcript_.append(utf8.data(), utf8.size());
+    draw(utf8);
+}
+
+void ScriptConsole::draw(std::string_view utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         unsigned char lead = static_cast<unsigned char>(utf8[i]);
@@ -164,25 +177,14 @@ void ScriptConsole::show_cursor(bool visible) { cursor_ = visible; }
 void ScriptConsole::wait_key() {
     unseen_.seen();
     snapshot("wait");
-    if (frames_.empty()) throw ScriptEnd{"keys"};
-    current_ = frames_.front();
-    frames_.pop_front();
+    if (!feed_.take(Answer::key)) throw ScriptEnd{"keys"};
     ++wait_count_;
     last_wait_end_ = now_;
 }
 
-bool ScriptConsole::held(int vk) {
-    if (current_.count(vk)) return true;
-    if (pattern_) {
-        std::set<int> extra = parse_key_frame(pattern_(now_ - last_wait_end_));
-        return extra.count(vk) > 0;
-    }
-    return false;
-}
+bool ScriptConsole::held(int vk) { return feed_.held(vk, now_ - last_wait_end_); }
 
-void ScriptConsole::swallow_held() {
-    for (auto it = current_.begin(); it != current_.end();) it = *it == vk_control ? std::next(it) : current_.erase(it);
-}
+void ScriptConsole::swallow_held() { feed_.swallow(); }
 
 std::string ScriptConsole::read_token() {
     unseen_.seen();

@@ -7,6 +7,7 @@
 // wait, as on a real keyboard between a press and the poll. For the
 // real-time level a hold pattern adds keys by the time since the last wait.
 //
+// Keys and lines wait in an AnswerFeed, as a replay's answers do.
 // Running out of keys or input throws ScriptEnd, so a test never hangs;
 // quit() throws ScriptQuit. sleep_ms() only advances the virtual clock.
 //
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/answer_feed.h"
 #include "platform/console.h"
 #include "platform/frame_hold.h"
 
@@ -106,7 +108,7 @@ public:
     long long now_ms() const { return now_; }
     int colour() const { return colour_; }
     bool cursor_visible() const { return cursor_; }
-    size_t keys_left() const { return frames_.size(); }
+    size_t keys_left() const { return feed_.left(Answer::key); }
     int wait_count() const { return wait_count_; }
     struct Notice {
         std::string text, caption;
@@ -122,6 +124,11 @@ public:
     void show_cursor(bool visible) override;
     void present() override { unseen_.seen(); }
     void wait_key() override;
+    // No key comes while the time passes: a sleep.
+    bool wait_key_for(int ms) override {
+        sleep_ms(ms);
+        return false;
+    }
     bool held(int vk) override;
     void swallow_held() override;
     std::string read_token() override;
@@ -135,12 +142,11 @@ public:
 
 private:
     void snapshot(const char* reason);
+    // Puts text on the screen model.
+    void draw(std::string_view utf8);
 
-    std::deque<std::set<int>> frames_;
-    std::set<int> current_;
-    std::function<std::string(long long)> pattern_;
+    AnswerFeed feed_{false};  // key frames and typed lines, each taken in its own order
     long long last_wait_end_ = 0;
-    std::deque<std::string> lines_;
     class LineInput* line_input_ = nullptr;
 
     Screen screen_;

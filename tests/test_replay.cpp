@@ -1,0 +1,212 @@
+// Recording and replaying: runs recorded as they are played on the
+// scripted console, replayed onto another, frame for frame; and the files
+// a replay must refuse.
+#include <filesystem>
+#include <set>
+
+#include "core/dice.h"
+#include "jet_pilot.h"
+#include "level_walk.h"
+#include "levels/levels.h"
+#include "platform/replay/recording.h"
+#include "platform/replay/recording_console.h"
+#include "platform/replay/replay_console.h"
+
+namespace bgz::test {
+
+namespace {
+
+// Two screens alike in every cell: glyph and colour.
+bool same(const Screen& a, const Screen& b) {
+    int rows = std::max(a.rows(), b.rows());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 200; ++c)
+            if (a.glyph(r, c) != b.glyph(r, c) || (a.glyph(r, c) != " " && a.colour(r, c) != b.colour(r, c)))
+                return false;
+    return true;
+}
+
+// The frames a console showed before clearing them (each frame of a level
+// ends in one), and the last screen.
+std::vector<Screen> shown(const ScriptConsole& k) {
+    std::vector<Screen> out;
+    for (const Snapshot& s : k.snapshots())
+        if (std::string(s.reason) == "clear" || std::string(s.reason) == "hold") out.push_back(s.screen);
+    out.push_back(k.screen());
+    return out;
+}
+
+const std::string new_game = "#0000\n0\n";  // the login: a new game's code, no network
+
+}  // namespace
+
+class Replay : public GameTest {
+protected:
+    // Plays the game from its start on con through a recording console,
+    // until the keys run out (where the player quits); returns the bytes.
+    std::string record(int difficulty, bool end = true) {
+        c[1] = difficulty;
+        std::string bytes;
+        {
+            RecordingConsole rec(con, [&](std::string_view b) { bytes += b; });
+            try {
+                game(rec);
+            } catch (const ScriptEnd&) {
+            }
+            if (end) rec.end();
+        }
+        return bytes;
+    }
+
+    // Replays bytes from a fresh start onto screen; the exit status.
+    int replay(const std::string& bytes, int difficulty, ScriptConsole& screen) {
+        reset_state();
+        c[1] = difficulty;
+        ReadRecording r = read_recording(bytes);
+        EXPECT_NE(r.status, ReadRecording::bad) << r.error;
+        screen.key("");  // the key the replay's end waits for
+        ReplayConsole rep(screen, r);
+        try {
+            game(rep);
+        } catch (const ScriptQuit& q) {
+            return q.status;
+        } catch (const ScriptEnd&) {
+            ADD_FAILURE() << "the replay waited for more keys";
+        }
+        return -1;
+    }
+
+    // Records, replays, and compares every frame.
+    void round_trip(int difficulty, size_t limit, const char* what) {
+        std::string bytes = record(difficulty);
+        std::filesystem::remove("userdata.txt");
+        std::vector<Screen> played = shown(con);
+        ScriptConsole screen;
+        EXPECT_EQ(replay(bytes, difficulty, screen), 0);
+        std::vector<Screen> again = shown(screen);
+        ASSERT_EQ(again.size(), played.size());
+        for (size_t i = 0; i + 1 < played.size(); ++i)
+            ASSERT_TRUE(same(played[i], again[i])) << "frame " << i << ":\n" << played[i].text() << "\n--\n"
+                                                   << again[i].text();
+        // The end says so under the last frame.
+        EXPECT_GE(again.back().find_row("录像播放完毕,按任意键退出"), 0) << again.back().text();
+        EXPECT_FALSE(file_exists("userdata.txt"));  // a replay writes nothing
+        EXPECT_LE(bytes.size(), limit) << what;
+        std::cout << "[ size     ] " << what << ": " << bytes.size() << " bytes\n";
+    }
+};
+
+TEST_F(Replay, LevelOneToItsCoinsComesBackFrameForFrame) {
+    con.input(new_game);
+    con.keys({"1", "4", "^Z", ""});  // chapter 1, level 1, the story skipped, its prompt
+    walk(con, "SSSDDDDDSDDSSAAASAAAA" "SAAAA" ".");
+    round_trip(2, 1024, "level 1 on normal, login to the coins");
+    EXPECT_EQ(coin, 10);
+}
+
+TEST_F(Replay, LevelThreeOnHardDrawsTheSameClues) {
+    con.clock_start_s = 1700000000;
+    bgz::srand(static_cast<unsigned>(con.clock_start_s));
+    int flowers = bgz::rand() % 9 + 1, pushes = bgz::rand() % 9 + 1;
+    int none[3] = {0, 0, 0}, no_items[2] = {0, 0};
+    // Level 2 passed; the password.
+    con.input(out(0, 2, 0, none, no_items) + "\n0\n" + std::to_string(100 + 10 * pushes + flowers) + "\n");
+    con.keys({"1", "6", ""});  // chapter 1, level 3, after its story
+    walk(con, "DD" + std::string(static_cast<size_t>(pushes), 'D') + "DDDSSAAAASSDDDSDDDD" "AAAAWAAASDSSSAASA" ".");
+    // The replay starts from another clock: the recorded one must win.
+    round_trip(3, 1024, "level 3 on hard, login to the password");
+    EXPECT_EQ(cs[1], 3) << con.screen().text();  // passed: the clues were the drawn ones
+}
+
+TEST_F(Replay, LevelEightFlownByHoldingWComesBackAtEveryMileage) {
+    con.input(new_game);
+    con.keys({"2", "4", "", ""});  // chapter 2, level 8, the first frame, the ending
+    // W held in a pattern of stretches, by the milliseconds since the first frame.
+    con.hold_pattern([](long long ms) { return (ms / 350) % 3 == 0 ? "W" : ""; });
+    round_trip(2, 1024, "level 8, a flight to a crash");
+}
+
+TEST_F(Replay, LevelEightFlownThroughBothGatesToTheEnd) {
+    con.input(new_game);
+    con.keys({"2", "4", "", ""});
+    Pilot pilot("上", "下");
+    con.hold_pattern([&](long long) { return pilot(con.screen()); });
+    round_trip(2, 1024, "level 8, all 248 frames to the end of the pipe");
+    EXPECT_EQ(coin, 15);
+}
+
+TEST_F(Replay, ACutShortRunPlaysToItsLastCheckAndSaysSo) {
+    con.input(new_game);
+    con.keys({"1", "4", "^Z", "", "S", "S", "S"});
+    std::string bytes = record(2, false);  // ended as by a signal: no end mark
+    ReadRecording r = read_recording(bytes);
+    ASSERT_EQ(r.status, ReadRecording::cut_short) << r.error;
+    ScriptConsole screen;
+    EXPECT_EQ(replay(bytes, 2, screen), 0);
+    EXPECT_GE(screen.screen().find_row("录像到此中断(这局游戏没有正常结束),按任意键退出"), 0);
+    // Every byte after the header is cut away in turn: each prefix plays.
+    for (size_t n = RecordingWriter(BGZ_VERSION).pending().size(); n < bytes.size(); n += 7)
+        EXPECT_NE(read_recording(bytes.substr(0, n)).status, ReadRecording::bad) << n;
+}
+
+TEST_F(Replay, AnswersThatDoNotFitTheGameStopItWithStatusTwo) {
+    // A key where the login asks for a line.
+    RecordingWriter w(BGZ_VERSION);
+    w.key(100);
+    w.end();
+    ScriptConsole screen;
+    EXPECT_EQ(replay(w.pending(), 2, screen), 2);
+    EXPECT_EQ(screen.screen().text(), "bgz: the recording does not fit the game (damaged): it cannot be played on");
+}
+
+TEST(RecordingFile, ABadOneGetsItsOneLineReason) {
+    RecordingWriter w(BGZ_VERSION);
+    w.token(1200, "#0000");
+    w.integer(300, 0);
+    w.key(200);
+    w.held('W', true);
+    w.check();
+    w.end();
+    const std::string good = w.pending();
+    ASSERT_EQ(read_recording(good).status, ReadRecording::whole);
+
+    std::string other_format = good;
+    other_format[4] = 2;
+    RecordingWriter old_game("v1.0");
+    old_game.end();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", "", "empty: not a recording"},
+        {"another game's file", "\x89PNG\r\n\x1a\n....", "not a bgz recording"},
+        {"a save file", "Aa000", "not a bgz recording"},
+        {"a format of another version", other_format, "recording format 2; this game reads format 1"},
+        {"another version of the game", old_game.pending(),
+         "recorded by bgz v1.0; this is bgz " BGZ_VERSION ", whose runs differ"},
+        {"cut in its header", good.substr(0, 8), "cut short in its header"},
+        {"huge", "BGZR" + std::string(recording_max_bytes, '\0'), "too large for a recording"},
+        {"data after the end", good + "\x01", "damaged (data after the end mark)"},
+    };
+    for (const Case& c : cases) {
+        ReadRecording r = read_recording(c.bytes);
+        EXPECT_EQ(r.status, ReadRecording::bad) << c.name;
+        EXPECT_EQ(r.error, c.error) << c.name;
+    }
+    // Any one bit flipped: never taken for the same run.
+    for (size_t i = 0; i < good.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = good;
+            flipped[i] = static_cast<char>(flipped[i] ^ (1 << bit));
+            ReadRecording r = read_recording(flipped);
+            EXPECT_TRUE(r.status == ReadRecording::bad || r.status == ReadRecording::cut_short)
+                << "byte " << i << " bit " << bit;
+            if (r.status == ReadRecording::bad) {
+                EXPECT_EQ(r.error.find('\n'), std::string::npos);
+            }
+        }
+}
+
+}  // namespace bgz::test
