@@ -128,7 +128,9 @@
   window.addEventListener("keyup", onKey, true);
   term.onData((data) => {
     if (!running) return;
-    withString(data, (text) => Module._bgz_text(text));
+    // C1 controls (U+0080 to U+009F) are no text: a pasted CSI would
+    // reach the terminal as one.
+    withString(data.replace(/[\u0080-\u009f]/g, ""), (text) => Module._bgz_text(text));
     wake();
   });
   function releaseAll() {
@@ -283,12 +285,11 @@
     },
   };
 
-  // ---- Start the game: ?site=URL sets the website, ?fetch-timeout=SEC
-  // the update check's time limit, as the terminal build's options do.
-  const args = [];
-  for (const name of ["site", "fetch-timeout"]) {
-    if (params.has(name)) args.push("--" + name, params.get(name));
-  }
+  // ---- Start the game: the website (site.js says which ?site= may
+  // name), ?fetch-timeout=SEC the update check's time limit, as the
+  // terminal build's options do.
+  const args = window.bgzSite.websiteArgs(params);
+  if (params.has("fetch-timeout")) args.push("--fetch-timeout", params.get("fetch-timeout"));
   window.Module = {
     arguments: args,
     bgzPage: page,
@@ -299,8 +300,5 @@
     },
     onAbort: (what) => ended(-1, "游戏出错了:" + what),
   };
-  const script = document.createElement("script");
-  script.src = "game.js";
-  script.onerror = () => ended(-1, "game.js 加载失败");
-  document.body.appendChild(script);
+  window.bgzSite.loadGame(() => ended(-1, "game.js 加载失败"));
 })();

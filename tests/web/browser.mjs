@@ -45,28 +45,52 @@ export function skipUnlessReady() {
 
 const require = createRequire(join(source, "web/package.json"));
 
-// The site, and a stand-in for the game's website under /site/.
-export async function startSite(website = {}) {
+// Answers a request from a table of paths: a body, null for a request
+// that is never answered, undefined for 404.
+function standIn(table, path, res) {
+  const body = table[path];
+  if (body === null) return;
+  if (body === undefined) {
+    res.writeHead(404);
+    res.end();
+  } else {
+    // A website that lets pages from other origins read it.
+    res.writeHead(200, { "Content-Type": "text/plain", "Access-Control-Allow-Origin": "*" });
+    res.end(body);
+  }
+}
+
+// The site (from root), a stand-in for the game's website under /site/,
+// and files beside the page (beside: "/bgz/data.txt" and the like).
+// requests lists every path asked for; close() ends every connection.
+export async function startSite(website = {}, { root = siteDir, beside = {}, host = "127.0.0.1", port = 0 } = {}) {
   const { startServer } = await import(join(source, "web/serve.mjs"));
+  const requests = [];
   const server = await startServer({
-    root: siteDir,
+    root,
+    host,
+    port,
     extra(req, res) {
       const path = new URL(req.url, "http://x").pathname;
-      if (!path.startsWith("/site/")) return false;
-      const body = website[path.slice("/site".length)];
-      if (body === null) return true;  // a website that never answers
-      if (body === undefined) {
-        res.writeHead(404);
-        res.end();
-      } else {
-        res.writeHead(200, { "Content-Type": "text/plain" });
-        res.end(body);
+      requests.push(path);
+      if (path in beside) {
+        standIn(beside, path, res);
+        return true;
       }
+      if (!path.startsWith("/site/")) return false;
+      standIn(website, path.slice("/site".length), res);
       return true;
     },
   });
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, close: () => new Promise((done) => server.close(done)) };
+  const url = `http://${host}:${server.address().port}/`;
+  return {
+    url,
+    requests,
+    close: () => new Promise((done) => {
+      server.closeAllConnections();
+      server.close(done);
+    }),
+  };
 }
 
 // A new browser with an empty profile; close() removes it.

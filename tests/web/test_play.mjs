@@ -126,25 +126,32 @@ describe("the game in a browser", () => {
     await player.press("KeyX");  // any key starts the flight
     const flightFrom = await page.evaluate(() => window.bgz.frames().length);
 
-    // The rows the player flies through, each change once, until done.
-    const rowsUntil = async (done) => {
+    // The rows the player flies through, each change once, until there are
+    // at least length of them and the last compares (op) with to: a row, or
+    // { at: i } for the i-th row of these. (The page's policy allows no
+    // code from strings, so the condition is data.)
+    const rowsUntil = async (length, op, to) => {
       await page.evaluate(() => { window.flight = []; });
-      const handle = await page.waitForFunction((doneSource) => {
+      const handle = await page.waitForFunction(({ length, op, to }) => {
         const rows = window.bgz.screen();
         const r = rows.findIndex((row) => row.includes("我"));
         const flight = window.flight;
         if (r >= 0 && flight[flight.length - 1] !== r) flight.push(r);
-        return new Function("rows", doneSource)(flight) ? flight : null;
-      }, `return ${done};`, { polling: "raf", timeout: 5000 });
+        if (flight.length < length) return null;
+        const last = flight[flight.length - 1];
+        const ref = typeof to === "number" ? to : flight[to.at];
+        const done = { ">=": last >= ref, "<=": last <= ref, "<": last < ref, ">": last > ref }[op];
+        return done ? flight : null;
+      }, { length, op, to }, { polling: "raf", timeout: 5000 });
       return handle.jsonValue();
     };
-    const falling = await rowsUntil("rows.length > 0 && rows[rows.length - 1] >= 12");
+    const falling = await rowsUntil(1, ">=", 12);
     const low = falling[falling.length - 1];
     await page.keyboard.down("KeyW");
-    const rising = await rowsUntil(`rows.length > 0 && rows[rows.length - 1] <= ${low - 4}`);
+    const rising = await rowsUntil(1, "<=", low - 4);
     await page.keyboard.up("KeyW");
     const top = rising[rising.length - 1];
-    const after = await rowsUntil(`rows.length > 0 && rows[rows.length - 1] >= ${top + 4}`);
+    const after = await rowsUntil(1, ">=", top + 4);
     assert.ok(top <= low - 4, `W held but no rise: ${falling} / ${rising}`);
     // Held: two rows a frame up. Let go: down, and never up again.
     assert.ok(rising.slice(1).some((r, i) => rising[i] - r === 2), `not two rows a frame: ${rising}`);
@@ -152,9 +159,9 @@ describe("the game in a browser", () => {
 
     // A page that loses the focus lets go of every key: W still down falls.
     await page.keyboard.down("KeyW");
-    const again = await rowsUntil(`rows.length > 1 && rows[rows.length - 1] < rows[0]`);
+    const again = await rowsUntil(2, "<", { at: 0 });
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-    const unfocused = await rowsUntil(`rows.length > 2 && rows[rows.length - 1] > rows[1]`);
+    const unfocused = await rowsUntil(3, ">", { at: 1 });
     await page.keyboard.up("KeyW");
     assert.ok(unfocused[unfocused.length - 1] > unfocused[1], `still rising without the focus: ${again} / ${unfocused}`);
 
@@ -223,13 +230,6 @@ describe("the game in a browser", () => {
       assert.ok(!(await player.text()).includes("最新版本"));
     });
   }
-
-  test("a ?site= that is no web address stops the game with the reason on the page", async (t) => {
-    const { page, errors } = await open(t, `?site=${encodeURIComponent("javascript:alert(1)")}`);
-    await page.waitForSelector("#ended:not([hidden])");
-    assert.match(await page.textContent("#ended-text"), /javascript:alert\(1\)/);
-    assert.deepEqual(errors, []);
-  });
 
   test("opened from a file the page plays as well", async (t) => {
     const browser = await startBrowser();
