@@ -1,7 +1,9 @@
 // The line discipline a terminal's cooked mode gives, for a page that has
 // none: typed text is echoed, Backspace takes back the last glyph, Enter
 // ends the line. Pure: fed the text the terminal reports, it returns the
-// bytes to echo and keeps finished lines for the game's line input.
+// bytes to echo and keeps finished lines for the game's line input. Only
+// whole UTF-8 glyphs are text: control characters (C0 and C1), escape
+// sequences and malformed bytes type nothing.
 #pragma once
 
 #include <deque>
