@@ -12,7 +12,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { Player, siteDir, skipUnlessReady, startBrowser, startSite } from "./browser.mjs";
+import { Player, median, siteDir, skipUnlessReady, startBrowser, startSite } from "./browser.mjs";
 
 skipUnlessReady();
 
@@ -60,14 +60,22 @@ describe("the site", () => {
     cdp.on("Network.responseReceived", (e) => responses.set(e.requestId, e.response));
     cdp.on("Network.loadingFinished", (e) => { wire += e.encodedDataLength; });
     await page.goto(site.url);
-    const shown = await loginShown(page);
+    await loginShown(page);
     await page.waitForLoadState("load");
     const timing = await page.evaluate(() => [performance.getEntriesByType("navigation")[0],
       ...performance.getEntriesByType("resource")].map((e) => ({ name: e.name, size: e.transferSize })));
     const transfer = timing.reduce((sum, e) => sum + e.size, 0);
+    // The time, in browsers of their own that nothing else watches.
+    const times = [];
+    for (let i = 0; i < 3; ++i) {
+      const other = await startBrowser();
+      await other.page.goto(site.url);
+      times.push(await loginShown(other.page));
+      await other.close();
+    }
     console.log(`first visit: ${wire} bytes over the wire (CDP, headers included), ${transfer} bytes ` +
-      `(resource timing) in ${timing.length} requests; login shown ${shown.toFixed(0)} ms after navigation ` +
-      `(goals: at most 450 KB, within 300 ms)`);
+      `(resource timing) in ${timing.length} requests; login shown ${median(times).toFixed(0)} ms after ` +
+      `navigation (median of ${times.map((x) => x.toFixed(0)).join(", ")}; goals: at most 450 KB, within 300 ms)`);
     // Every text and wasm file came compressed.
     for (const r of responses.values()) {
       if (/\.(html|js|css|wasm|svg|webmanifest)$|\/$/.test(new URL(r.url).pathname)) {
