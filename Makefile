@@ -64,10 +64,14 @@ web/node_modules/.package-lock.json: web/package.json web/package-lock.json
 $(WEB_BUILD)/CMakeCache.txt:
 	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF -DBGZ_BENCH=OFF
 
+# SITE=URL fixes the page's website (kept for later builds; SITE= for the
+# default: where the page is served from).
 web: web/node_modules/.package-lock.json $(WEB_BUILD)/CMakeCache.txt
+	$(if $(filter command line,$(origin SITE)),$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DBGZ_SITE="$(SITE)")
 	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# Serves the site at http://127.0.0.1:8000 (PORT=... for another port).
+# Serves the site at http://127.0.0.1:8000 (PORT=... for another port),
+# each file compressed as the browser accepts.
 serve: web
 	node web/serve.mjs $(WEB_BUILD)/site
 

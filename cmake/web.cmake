@@ -1,7 +1,11 @@
 # The game in a web page: the Emscripten build of bgz, and the site around
 # it (the page, its script and styles, xterm.js from web/node_modules, the
-# terminal's font).
+# terminal's font, the manifest, the icons and the service worker).
 # Included by the top-level CMakeLists.txt when the toolchain is Emscripten.
+#
+# BGZ_SITE (make web SITE=URL) is the page's website; empty: the folder
+# the page is served from.
+set(BGZ_SITE "" CACHE STRING "the page's website (http or https); empty: where the page is served from")
 
 set(BGZ_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(BGZ_XTERM_DIR ${CMAKE_SOURCE_DIR}/web/node_modules/@xterm/xterm)
@@ -14,18 +18,21 @@ endif()
 target_sources(bgz_game PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/file_replace.cpp)
 
 # The game's blocking waits (keys, sleeps, line input, the download) wait on
-# the page's promises through ASYNCIFY; the notices are bundled.
+# the page's promises through ASYNCIFY; the notices are bundled. The wasm
+# is a file of its own (game.wasm, compiled while it streams in, and a
+# quarter smaller than inlined as base64); a page opened from disk gets it
+# from game-wasm.js.
 set_target_properties(bgz PROPERTIES
   OUTPUT_NAME game SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${BGZ_SITE_DIR})
 target_link_options(bgz PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sSINGLE_FILE=1
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/strings@/strings")
 set_property(TARGET bgz APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/strings/notice1.bgz ${CMAKE_SOURCE_DIR}/strings/notice2.bgz)
 
-set(BGZ_PAGE_FILES index.html page.js page.css)
+set(BGZ_PAGE_FILES page.js page.css site.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
 set(BGZ_SITE_OUTPUTS)
 foreach(f ${BGZ_PAGE_FILES})
   add_custom_command(OUTPUT ${BGZ_SITE_DIR}/${f}
@@ -76,4 +83,17 @@ add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/f
   VERBATIM)
 list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt)
 
-add_custom_target(bgz_site ALL DEPENDS ${BGZ_SITE_OUTPUTS})
+
+# Last, once every file is there: index.html with the website, the wasm
+# for a page from disk, the service worker with a hash of the build, and
+# the compressed copies (web/build_site.mjs).
+find_program(BGZ_NODE_EXE node REQUIRED)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/site-website.txt CONTENT "${BGZ_SITE}\n")
+add_custom_command(OUTPUT ${BGZ_SITE_DIR}/index.html ${BGZ_SITE_DIR}/sw.js ${BGZ_SITE_DIR}/game-wasm.js
+  COMMAND ${BGZ_NODE_EXE} ${CMAKE_SOURCE_DIR}/web/build_site.mjs ${BGZ_SITE_DIR} ${CMAKE_SOURCE_DIR}/web
+          ${CMAKE_BINARY_DIR}/site-website.txt
+  DEPENDS bgz ${BGZ_SITE_OUTPUTS} ${CMAKE_BINARY_DIR}/site-website.txt ${CMAKE_SOURCE_DIR}/web/build_site.mjs
+          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/sw.js
+  COMMENT "Finishing the site: index.html, sw.js, compressed copies"
+  VERBATIM)
+add_custom_target(bgz_site ALL DEPENDS ${BGZ_SITE_DIR}/index.html)

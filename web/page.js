@@ -160,7 +160,9 @@
   }
   function text(typed) {
     if (!running) return;
-    withString(typed, (t) => Module._bgz_text(t));
+    // C1 controls (U+0080 to U+009F) are no text: a pasted CSI would reach
+    // the terminal as one.
+    withString(typed.replace(/[\u0080-\u009f]/g, ""), (t) => Module._bgz_text(t));
     wake();
   }
   function onKey(e) {
@@ -467,9 +469,8 @@
     },
   };
 
-  // ---- Loading: the game area shows how much of the game has arrived.
-  // Over the web the script is read once here, counting bytes, and the
-  // script element then finds it in the cache (or revalidates it).
+  // ---- Loading: the game area shows how much of the game has arrived
+  // (site.js counts the bytes of the wasm as they come).
   let gameArrived = false;
   function showProgress(loaded, total) {
     const kb = (n) => Math.round(n / 1024) + " KB";
@@ -484,41 +485,11 @@
     if (opened && running) $("loading").hidden = true;
     else if (gameArrived) $("loading-bytes").textContent = opened ? "启动中…" : "字体加载中…";
   }
-  async function loadGame() {
-    if (location.protocol === "http:" || location.protocol === "https:") {
-      try {
-        const response = await fetch("game.js");
-        if (response.ok && response.body) {
-          const total = Number(response.headers.get("Content-Length")) || 0;  // compressed, when it is
-          const reader = response.body.getReader();
-          let loaded = 0;
-          for (;;) {
-            const { done, value } = await reader.read();
-            if (done) break;
-            loaded += value.length;
-            showProgress(loaded, total);
-          }
-        }
-      } catch (e) {
-        // the script element tells whether the game can load
-      }
-    }
-    const script = document.createElement("script");
-    script.src = "game.js";
-    script.onload = () => {
-      gameArrived = true;
-      showLoaded();
-    };
-    script.onerror = () => ended(-1, "game.js 加载失败");
-    document.body.appendChild(script);
-  }
-
-  // ---- Start the game: ?site=URL sets the website, ?fetch-timeout=SEC
-  // the update check's time limit, as the terminal build's options do.
-  const args = [];
-  for (const name of ["site", "fetch-timeout"]) {
-    if (params.has(name)) args.push("--" + name, params.get(name));
-  }
+  // ---- Start the game: the website (site.js says which ?site= may
+  // name), ?fetch-timeout=SEC the update check's time limit, as the
+  // terminal build's options do.
+  const args = window.bgzSite.websiteArgs(params);
+  if (params.has("fetch-timeout")) args.push("--fetch-timeout", params.get("fetch-timeout"));
   window.Module = {
     arguments: args,
     bgzPage: page,
@@ -529,5 +500,12 @@
     },
     onAbort: (what) => ended(-1, "游戏出错了:" + what),
   };
-  loadGame();
+  window.bgzSite.loadGame({
+    progress: showProgress,
+    loaded() {
+      gameArrived = true;
+      showLoaded();
+    },
+    failed: () => ended(-1, "game.js 加载失败"),
+  });
 })();

@@ -1,9 +1,16 @@
 // A small static server for the site: `make serve`, and the browser tests.
 // Usage: node web/serve.mjs DIR   (PORT and HOST from the environment;
 // defaults http://127.0.0.1:8000).
-import { createReadStream, statSync } from "node:fs";
+//
+// It serves the files inside DIR and nothing else: the request's path is
+// taken segment by segment, and a segment that is "..", ".", or holds a
+// slash, a backslash or a NUL once unescaped finds nothing (404), as does a
+// link that leads out of DIR. A malformed escape is a bad request (400);
+// no request can end the server. The build's compressed copies (FILE.br,
+// FILE.gz) go to a browser that accepts them.
+import { createReadStream, realpathSync, statSync } from "node:fs";
 import { createServer } from "node:http";
-import { extname, join, normalize, resolve } from "node:path";
+import { extname, join, relative, resolve, sep, isAbsolute } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const types = {
@@ -14,34 +21,145 @@ const types = {
   ".wasm": "application/wasm",
   ".txt": "text/plain; charset=utf-8",
   ".map": "application/json",
+  ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".woff2": "font/woff2",
 };
+
+// The page's own policy is in its <meta>; framing can only be refused by
+// a header.
+const securityHeaders = {
+  "Content-Security-Policy": "frame-ancestors 'self'",
+  "X-Frame-Options": "SAMEORIGIN",
+  "X-Content-Type-Options": "nosniff",
+  "Referrer-Policy": "no-referrer",
+};
+
+// The codings, best first, with the suffix of the build's copy.
+const codings = [["br", ".br"], ["gzip", ".gz"]];
+
+// The codings an Accept-Encoding header allows ("br;q=0" refuses br).
+function accepted(header) {
+  const allowed = new Set();
+  for (const part of String(header || "").split(",")) {
+    const [name, ...params] = part.trim().toLowerCase().split(";");
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith("q="));
+    if (name && !(q && Number(q.slice(2)) === 0)) allowed.add(name);
+  }
+  return allowed;
+}
+
+// The file a request's path names inside base (a real path), or null.
+// Throws URIError on a malformed escape.
+function fileFor(base, pathname) {
+  const segments = [];
+  for (const raw of pathname.split("/")) {
+    const s = decodeURIComponent(raw);
+    if (s === "" || s === ".") continue;
+    if (s === ".." || /[/\\\0]/.test(s)) return null;
+    segments.push(s);
+  }
+  if (pathname.endsWith("/") || segments.length === 0) segments.push("index.html");
+  return join(base, ...segments);
+}
+
+// True when file, links resolved, lies inside base.
+function inside(base, file) {
+  let real;
+  try {
+    real = realpathSync(file);
+  } catch (e) {
+    return false;
+  }
+  const rel = relative(base, real);
+  return rel !== "" && !rel.startsWith(".." + sep) && rel !== ".." && !isAbsolute(rel);
+}
+
+function statFile(file) {
+  try {
+    const stat = statSync(file);
+    return stat.isFile() ? stat : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function answer(res, status, text) {
+  res.writeHead(status, { "Content-Type": "text/plain; charset=utf-8", ...securityHeaders });
+  res.end(text + "\n");
+}
 
 // Serves the files under root. extra(req, res) may answer a request first
 // (the tests' stand-in website); it returns true when it did.
 export function startServer({ root, port = 0, host = "127.0.0.1", extra = null }) {
-  const base = resolve(root);
-  const server = createServer((req, res) => {
+  const base = realpathSync(resolve(root));
+  function handle(req, res) {
     if (extra && extra(req, res)) return;
-    let path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    if (path.endsWith("/")) path += "index.html";
-    const file = normalize(join(base, path));
-    let stat = null;
-    try {
-      stat = file.startsWith(base) ? statSync(file) : null;
-    } catch (e) {
-      stat = null;
-    }
-    if (!stat || !stat.isFile()) {
-      res.writeHead(404, { "Content-Type": "text/plain" });
-      res.end("not found\n");
+    if (req.method !== "GET" && req.method !== "HEAD") {
+      res.setHeader("Allow", "GET, HEAD");
+      answer(res, 405, "method not allowed");
       return;
     }
-    res.writeHead(200, {
+    let file;
+    try {
+      file = fileFor(base, new URL(req.url, "http://x").pathname);
+    } catch (e) {
+      answer(res, 400, "bad request");
+      return;
+    }
+    const stat = file && inside(base, file) ? statFile(file) : null;
+    if (!stat) {
+      answer(res, 404, "not found");
+      return;
+    }
+    // The compressed copy the browser accepts, when the build made one.
+    const allowed = accepted(req.headers["accept-encoding"]);
+    let sent = file, sentStat = stat, coding = null;
+    for (const [name, suffix] of codings) {
+      const copy = allowed.has(name) ? statFile(file + suffix) : null;
+      if (copy && inside(base, file + suffix)) {
+        [sent, sentStat, coding] = [file + suffix, copy, name];
+        break;
+      }
+    }
+    const etag = `"${sentStat.size.toString(36)}-${Math.floor(sentStat.mtimeMs).toString(36)}${coding ? "-" + coding : ""}"`;
+    const headers = {
       "Content-Type": types[extname(file)] || "application/octet-stream",
-      "Content-Length": stat.size,
       "Cache-Control": "no-cache",
-    });
-    createReadStream(file).pipe(res);
+      ETag: etag,
+      Vary: "Accept-Encoding",
+      ...securityHeaders,
+    };
+    if (coding) headers["Content-Encoding"] = coding;
+    if (req.headers["if-none-match"] === etag) {
+      res.writeHead(304, headers);
+      res.end();
+      return;
+    }
+    headers["Content-Length"] = sentStat.size;
+    res.writeHead(200, headers);
+    if (req.method === "HEAD") {
+      res.end();
+      return;
+    }
+    const stream = createReadStream(sent);
+    stream.on("error", () => res.destroy());
+    stream.pipe(res);
+  }
+  const server = createServer((req, res) => {
+    try {
+      handle(req, res);
+    } catch (e) {
+      // Whatever went wrong stays with this request.
+      if (res.headersSent) res.destroy();
+      else answer(res, 500, "internal error");
+    }
+  });
+  server.on("clientError", (e, socket) => {
+    if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+    else socket.destroy();
   });
   return new Promise((done, fail) => {
     server.once("error", fail);

@@ -2,7 +2,9 @@
 // none: typed text is echoed, Backspace takes back the last glyph (its GBK
 // width: the page draws every glyph as wide as a GBK console does), Enter
 // ends the line. Pure: fed the text the terminal reports, it returns the
-// bytes to echo and keeps finished lines for the game's line input.
+// bytes to echo and keeps finished lines for the game's line input. Only
+// whole UTF-8 glyphs are text: control characters (C0 and C1), escape
+// sequences and malformed bytes type nothing.
 #pragma once
 
 #include <deque>

@@ -46,30 +46,54 @@ export function skipUnlessReady() {
 
 const require = createRequire(join(source, "web/package.json"));
 
-// The site, and a stand-in for the game's website under /site/. serve(req,
-// res) may answer any request first (true when it did).
-export async function startSite(website = {}, serve = null) {
+// Answers a request from a table of paths: a body, null for a request
+// that is never answered, undefined for 404.
+function standIn(table, path, res) {
+  const body = table[path];
+  if (body === null) return;
+  if (body === undefined) {
+    res.writeHead(404);
+    res.end();
+  } else {
+    // A website that lets pages from other origins read it.
+    res.writeHead(200, { "Content-Type": "text/plain", "Access-Control-Allow-Origin": "*" });
+    res.end(body);
+  }
+}
+
+// The site (from root), a stand-in for the game's website under /site/,
+// and files beside the page (beside: "/bgz/data.txt" and the like).
+// serve(req, res) may answer any request first (true when it did).
+// requests lists every path asked for; close() ends every connection.
+export async function startSite(website = {}, { root = siteDir, beside = {}, host = "127.0.0.1", port = 0, serve = null } = {}) {
   const { startServer } = await import(join(source, "web/serve.mjs"));
+  const requests = [];
   const server = await startServer({
-    root: siteDir,
+    root,
+    host,
+    port,
     extra(req, res) {
       if (serve && serve(req, res)) return true;
       const path = new URL(req.url, "http://x").pathname;
-      if (!path.startsWith("/site/")) return false;
-      const body = website[path.slice("/site".length)];
-      if (body === null) return true;  // a website that never answers
-      if (body === undefined) {
-        res.writeHead(404);
-        res.end();
-      } else {
-        res.writeHead(200, { "Content-Type": "text/plain" });
-        res.end(body);
+      requests.push(path);
+      if (path in beside) {
+        standIn(beside, path, res);
+        return true;
       }
+      if (!path.startsWith("/site/")) return false;
+      standIn(website, path.slice("/site".length), res);
       return true;
     },
   });
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, close: () => new Promise((done) => server.close(done)) };
+  const url = `http://${host}:${server.address().port}/`;
+  return {
+    url,
+    requests,
+    close: () => new Promise((done) => {
+      server.closeAllConnections();
+      server.close(done);
+    }),
+  };
 }
 
 // A new browser with an empty profile; close() removes it. device: the
@@ -302,28 +326,36 @@ export async function startLevel8(player) {
 
 // The rows the player flies through in level 8, each change once, until
 // done(rows) holds (a function's source, run in the page).
-export async function flight(page, done) {
+// The rows the player flies through, each change once, until there are at
+// least length of them and the last compares (op: "<", "<=", ">", ">=")
+// with to: a row, or { at: i, plus: n } for the i-th row of these plus n.
+// (The page's policy allows no code from strings, so the condition is data.)
+export async function flight(page, length, op, to) {
   await page.evaluate(() => { window.flight = []; });
-  const handle = await page.waitForFunction((doneSource) => {
+  const handle = await page.waitForFunction(({ length, op, to }) => {
     const rows = window.bgz.screen();
     const r = rows.findIndex((row) => row.includes("我"));
     const flown = window.flight;
     if (r >= 0 && flown[flown.length - 1] !== r) flown.push(r);
-    return new Function("rows", doneSource)(flown) ? flown : null;
-  }, `return ${done};`, { polling: "raf", timeout: 5000 });
+    if (flown.length < length) return null;
+    const last = flown[flown.length - 1];
+    const ref = typeof to === "number" ? to : flown[to.at] + (to.plus || 0);
+    const done = { ">=": last >= ref, "<=": last <= ref, "<": last < ref, ">": last > ref }[op];
+    return done ? flown : null;
+  }, { length, op, to }, { polling: "raf", timeout: 5000 });
   return handle.jsonValue();
 }
 
 // Held W rises two rows a frame and letting go falls, never to rise again:
 // the rows falling, rising (once hold() holds W) and falling after letGo().
 export async function riseAndFall(page, hold, letGo) {
-  const falling = await flight(page, "rows.length > 0 && rows[rows.length - 1] >= 12");
+  const falling = await flight(page, 1, ">=", 12);
   const low = falling[falling.length - 1];
   await hold();
-  const rising = await flight(page, `rows.length > 0 && rows[rows.length - 1] <= ${low - 4}`);
+  const rising = await flight(page, 1, "<=", low - 4);
   await letGo();
   const top = rising[rising.length - 1];
-  const after = await flight(page, `rows.length > 0 && rows[rows.length - 1] >= ${top + 4}`);
+  const after = await flight(page, 1, ">=", top + 4);
   assert.ok(top <= low - 4, `W held but no rise: ${falling} / ${rising}`);
   // Held: two rows a frame up. Let go: down, and never up again.
   assert.ok(rising.slice(1).some((r, i) => rising[i] - r === 2), `not two rows a frame: ${rising}`);

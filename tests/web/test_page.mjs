@@ -17,14 +17,14 @@ skipUnlessReady();
 // game.js comes in two parts when gated: the first part, then the rest once
 // the test opens the gate (the first request only: the page asks twice).
 let gate = null;
-const gameScript = join(siteDir, "game.js");
+const gameWasm = join(siteDir, "game.wasm");  // what the loading display counts
 const firstPart = 64 * 1024;
 function serveGated(req, res) {
-  if (!gate || new URL(req.url, "http://x").pathname !== "/game.js") return false;
+  if (!gate || new URL(req.url, "http://x").pathname !== "/game.wasm") return false;
   const { opened } = gate;
   gate = null;
-  const body = readFileSync(gameScript);
-  res.writeHead(200, { "Content-Type": "text/javascript", "Content-Length": body.length, "Cache-Control": "no-cache" });
+  const body = readFileSync(gameWasm);
+  res.writeHead(200, { "Content-Type": "application/wasm", "Content-Length": body.length, "Cache-Control": "no-cache" });
   res.write(body.subarray(0, firstPart));
   opened.then(() => res.end(body.subarray(firstPart)));
   return true;
@@ -32,7 +32,7 @@ function serveGated(req, res) {
 
 let site;
 before(async () => {
-  site = await startSite({}, serveGated);
+  site = await startSite({}, { serve: serveGated });
 });
 after(() => site.close());
 
@@ -125,15 +125,15 @@ describe("the page on a phone", () => {
     const { page, player } = await openPhone(t, phones[0]);
     await startLevel8(player);
     await riseAndFall(page, () => player.down("KeyW"), () => player.up("KeyW"));
-    await flight(page, "rows.length > 0 && rows[rows.length - 1] >= 12");
+    await flight(page, 1, ">=", 12);
     await player.down("KeyW");
-    await flight(page, "rows.length > 1 && rows[rows.length - 1] < rows[0]");
+    await flight(page, 2, "<", { at: 0 });
     // A second key touched and let go while W stays down: still rising.
     await player.down("KeyD");
     await player.up("KeyD");
-    const still = await flight(page, "rows.length > 1 && rows[rows.length - 1] <= rows[0] - 2");
+    const still = await flight(page, 2, "<=", { at: 0, plus: -2 });
     await player.up("KeyW");
-    const fell = await flight(page, "rows.length > 1 && rows[rows.length - 1] > rows[0]");
+    const fell = await flight(page, 2, ">", { at: 0 });
     assert.ok(fell.length > 1, `${still} / ${fell}`);
   });
 });
@@ -275,7 +275,7 @@ describe("the mouse, loading and leaving", () => {
     t.after(() => browser.close());
     const { page } = browser;
     await page.goto(site.url);
-    const total = Math.round(statSync(gameScript).size / 1024);
+    const total = Math.round(statSync(gameWasm).size / 1024);
     await page.waitForFunction((want) => document.getElementById("loading-bytes").textContent === want,
       `64 KB / ${total} KB`, { polling: "raf" });
     const where = await page.evaluate(() => {

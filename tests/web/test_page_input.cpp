@@ -64,6 +64,12 @@ TEST(LineEditor, EchoesEditsAndEndsLines) {
         {"control keys type nothing", {"a\x03\tb\r"}, "ab\r\n", {"ab"}},
         {"a paste of lines", {"one\r\ntwo\nthree"}, "one\r\ntwo\r\nthree", {"one", "two"}},
         {"an empty line", {"\r"}, "\r\n", {""}},
+        // A terminal obeys C1 controls (U+009B is CSI): they are no text.
+        {"C1 controls type nothing", {"a\xc2\x9b" "2J\xc2\x85\xc2\x80\xc2\x9f" "b\r"}, "a2Jb\r\n", {"a2Jb"}},
+        {"U+00A0 is text", {"\xc2\xa0\r"}, "\xc2\xa0\r\n", {"\xc2\xa0"}},
+        {"malformed bytes type nothing", {"\x9b" "a\xff\xc3(\xe6\x88" "b\xed\xa0\x80\xc0\xaf\r"}, "a(b\r\n",
+         {"a(b"}},
+        {"a glyph cut off types nothing", {"a\xe6\x88", "\x91\r"}, "a\r\n", {"a"}},
     };
     for (const Case& c : cases) {
         LineEditor ed;

@@ -106,9 +106,9 @@ describe("the game in a browser", () => {
 
     // A page that loses the focus lets go of every key: W still down falls.
     await player.down("KeyW");
-    const again = await flight(page, `rows.length > 1 && rows[rows.length - 1] < rows[0]`);
+    const again = await flight(page, 2, "<", { at: 0 });
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-    const unfocused = await flight(page, `rows.length > 2 && rows[rows.length - 1] > rows[1]`);
+    const unfocused = await flight(page, 3, ">", { at: 1 });
     await player.up("KeyW");
     assert.ok(unfocused[unfocused.length - 1] > unfocused[1], `still rising without the focus: ${again} / ${unfocused}`);
 
@@ -175,13 +175,6 @@ describe("the game in a browser", () => {
       assert.ok(!(await player.text()).includes("最新版本"));
     });
   }
-
-  test("a ?site= that is no web address stops the game with the reason on the page", async (t) => {
-    const { page, errors } = await open(t, `?site=${encodeURIComponent("javascript:alert(1)")}`);
-    await page.waitForSelector("#ended:not([hidden])");
-    assert.match(await page.textContent("#ended-text"), /javascript:alert\(1\)/);
-    assert.deepEqual(errors, []);
-  });
 
   test("opened from a file the page plays as well", async (t) => {
     const browser = await startBrowser();
