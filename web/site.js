@@ -70,59 +70,51 @@
     document.body.appendChild(script);
   }
 
-  // The wasm's bytes, read here so that the page can show them arrive
+  // The wasm, compiled as it streams in, its bytes counted on the way
   // (progress(loaded, total); total is what the server sent, compressed or
-  // not); null when the read failed, and game.js then fetches it itself.
-  async function readWasm(progress) {
-    try {
-      const response = await fetch("game.wasm");
-      if (!response.ok || !response.body) return null;
-      const total = Number(response.headers.get("Content-Length")) || 0;
-      const reader = response.body.getReader();
-      const parts = [];
-      let loaded = 0;
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        parts.push(value);
-        loaded += value.length;
+  // not). A server that does not call it wasm gets it compiled whole.
+  async function instantiate(imports, progress) {
+    const response = await fetch("game.wasm");
+    if (!response.ok) throw new Error("game.wasm: " + response.status);
+    const total = Number(response.headers.get("Content-Length")) || 0;
+    let loaded = 0;
+    const counted = new TransformStream({
+      transform(chunk, out) {
+        loaded += chunk.length;
         progress(loaded, total);
-      }
-      const bytes = new Uint8Array(loaded);
-      let at = 0;
-      for (const part of parts) {
-        bytes.set(part, at);
-        at += part.length;
-      }
-      return bytes;
+        out.enqueue(chunk);
+      },
+    });
+    const streamed = new Response(response.body.pipeThrough(counted), { headers: { "Content-Type": "application/wasm" } });
+    try {
+      return await WebAssembly.instantiateStreaming(streamed, imports);
     } catch (e) {
-      return null;
+      const bytes = await (await fetch("game.wasm")).arrayBuffer();
+      return WebAssembly.instantiate(bytes, imports);
     }
   }
 
-  // Starts game.js with its wasm: over the network read with progress,
-  // from disk (where the browser fetches nothing) from a script of its own.
-  // how: { progress(loaded, total), loaded(), failed() }.
-  async function loadGame(how) {
-    let bytes = null;
+  // Starts game.js with its wasm: over the network the two come side by
+  // side, from disk (where the browser fetches nothing) the wasm comes in a
+  // script of its own first. how: { progress(loaded, total), loaded(),
+  // failed() }.
+  function loadGame(how) {
     if (overNetwork) {
-      bytes = await readWasm(how.progress);
-    } else {
-      bytes = await new Promise((resolve) =>
-        loadScript("game-wasm.js", () => {
-          const text = atob(window.bgzWasm);
-          const out = new Uint8Array(text.length);
-          for (let i = 0; i < text.length; ++i) out[i] = text.charCodeAt(i);
-          window.bgzWasm = null;
-          resolve(out);
-        }, () => resolve(null)));
-      if (!bytes) {
-        how.failed();
-        return;
-      }
+      window.Module.instantiateWasm = (imports, receive) => {
+        instantiate(imports, how.progress).then((r) => receive(r.instance, r.module), () => how.failed());
+        return {};  // the exports come later, through receive
+      };
+      loadScript("game.js", how.loaded, how.failed);
+      return;
     }
-    if (bytes) window.Module.wasmBinary = bytes;
-    loadScript("game.js", how.loaded, how.failed);
+    loadScript("game-wasm.js", () => {
+      const text = atob(window.bgzWasm);
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      window.bgzWasm = null;
+      window.Module.wasmBinary = bytes;
+      loadScript("game.js", how.loaded, how.failed);
+    }, how.failed);
   }
 
   // The service worker, once the page has loaded (its caching then costs
