@@ -19,12 +19,13 @@ set_target_properties(bgz PROPERTIES
 target_link_options(bgz PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sSINGLE_FILE=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all,_bgz_recording_error
+  -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8,UTF8ToString,callMain,FS
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/strings@/strings")
 set_property(TARGET bgz APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/strings/notice1.bgz ${CMAKE_SOURCE_DIR}/strings/notice2.bgz)
 
-set(BGZ_PAGE_FILES index.html page.js page.css)
+set(BGZ_PAGE_FILES index.html page.js replays.js page.css)
 set(BGZ_SITE_OUTPUTS)
 foreach(f ${BGZ_PAGE_FILES})
   add_custom_command(OUTPUT ${BGZ_SITE_DIR}/${f}

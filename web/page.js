@@ -35,6 +35,7 @@
     showCode(code);
   }
   $("storage-note").hidden = !!storage;
+  const replays = window.bgzReplays;  // web/replays.js
   showCode(storage ? storage.getItem(storageKey) : memoryCode);
   $("copy").addEventListener("click", () => {
     const code = $("code").textContent;
@@ -149,7 +150,7 @@
   });
 
   window.addEventListener("beforeunload", (e) => {
-    if (!running) return;
+    if (!running || replays.replaying()) return;
     e.preventDefault();  // ask first: the game in progress would be lost
     e.returnValue = "";
   });
@@ -157,11 +158,13 @@
   function ended(status, why) {
     running = false;
     wake();
+    why = why || replays.endedText(status);
     $("ended-text").textContent = why || (status === 0 ? "游戏已结束。" : "游戏已结束(状态 " + status + ")。");
     $("ended").hidden = false;
     $("restart").focus();
   }
-  $("restart").addEventListener("click", () => location.reload());
+  // A new game, also after a replay: the page without its fragment.
+  $("restart").addEventListener("click", () => location.replace(location.href.split("#")[0]));
 
   // ---- What the game calls
   const page = {
@@ -182,8 +185,17 @@
       lineMode = on;
       focusGame();
     },
-    nextInput() {
-      return new Promise((resolve) => waiters.push(resolve));
+    // Resolves on the next input, or after ms when given and none came.
+    nextInput(ms) {
+      return new Promise((resolve) => {
+        waiters.push(resolve);
+        if (ms === undefined) return;
+        setTimeout(() => {
+          const at = waiters.indexOf(resolve);
+          if (at >= 0) waiters.splice(at, 1);
+          resolve();
+        }, Math.ceil(ms));
+      });
     },
     // Timers count whole milliseconds: rounding up never wakes the game
     // before its time (the game keeps its cadence from the due times).
@@ -240,6 +252,9 @@
     saved(code) {
       storeCode(code);
     },
+    recorded(bytes) {
+      replays.recorded(bytes);
+    },
     ended(status) {
       ended(status);
     },
@@ -289,8 +304,22 @@
   for (const name of ["site", "fetch-timeout"]) {
     if (params.has(name)) args.push("--" + name, params.get(name));
   }
+  // A key pressed and let go, as from the keyboard (the replay's buttons).
+  function pressKey(code) {
+    if (!running) return;
+    withString(code, (c) => {
+      Module._bgz_key(c, 1, 0);
+      Module._bgz_key(c, 0, 0);
+    });
+    wake();
+  }
+  replays.attach({ storage, ended, pressKey, focusGame });
+  // The game starts once replays.js has read the page's link, if any.
   window.Module = {
-    arguments: args,
+    noInitialRun: true,
+    onRuntimeInitialized() {
+      replays.start(args).then((run) => run && Module.callMain(run));
+    },
     bgzPage: page,
     print: (text) => console.log(text),
     printErr: (text) => {

@@ -69,14 +69,16 @@ export async function startSite(website = {}) {
   return { url, close: () => new Promise((done) => server.close(done)) };
 }
 
-// A new browser with an empty profile; close() removes it.
-export async function startBrowser() {
+// A new browser with an empty profile (options for its context: a phone's
+// touch screen and size); close() removes it.
+export async function startBrowser(options = {}) {
   const { chromium } = require("playwright-core");
   const profile = mkdtempSync(join(tmpdir(), "bgz-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.BGZ_CHROMIUM || onPath("chromium"),
     headless: true,
     viewport: { width: 1200, height: 800 },
+    ...options,
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync"],
   });
