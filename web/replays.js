@@ -119,14 +119,14 @@ window.bgzReplays = (function () {
   }
 
   // ---- The run being played, and the last ones in storage
-  // A run: {id, date, ms (its length), size, ended, bytes, text (base64url
-  // of bytes), stored}.
+  // A run: {id, date, ms (its length), size}; its bytes in runBytes.
   let run = null;
   let runBytes = new Uint8Array(4096);
   let encodedUpTo = 0;  // runBytes up to here (whole groups of 3) are in encodedHead
   let encodedHead = "";
   let handovers = 0;
   let storeRuns = true;  // false once storage proved full
+  let pending = false;  // bytes not yet in storage
 
   function readIndex() {
     if (!page || !page.storage) return [];
@@ -163,7 +163,7 @@ window.bgzReplays = (function () {
   // The run in storage, and the index; the oldest runs go to make room.
   function store() {
     if (!page.storage || !storeRuns) return;
-    const entry = { id: run.id, date: run.date, ms: run.ms, size: run.size, ended: run.ended };
+    const entry = { id: run.id, date: run.date, ms: run.ms, size: run.size };
     const list = [entry, ...readIndex().filter((e) => e.id !== run.id)];
     while (list.length > keep) drop(list.pop().id);
     const text = runText();
@@ -181,7 +181,7 @@ window.bgzReplays = (function () {
   }
 
   function recorded(bytes) {
-    if (!run) run = { id: Date.now().toString(36), date: Date.now(), ms: 0, size: 0, ended: false };
+    if (!run) run = { id: Date.now().toString(36), date: Date.now(), ms: 0, size: 0 };
     if (run.size + bytes.length > runBytes.length) {
       const grown = new Uint8Array(Math.max(runBytes.length * 2, run.size + bytes.length));
       grown.set(runBytes.subarray(0, run.size));
@@ -191,12 +191,26 @@ window.bgzReplays = (function () {
     run.size += bytes.length;
     run.ms = Date.now() - run.date;
     // The game hands over its header as it starts and again at its first
-    // wait: a run is kept from the player's first answer on.
-    if (++handovers >= 3 && page) {
-      store();
-      show();
+    // wait: a run is kept from the player's first answer on. The game
+    // hands its bytes over before it shows the frame it waits on: storage
+    // is written once the page is idle, off the way from key to frame, or
+    // at once when the page goes away.
+    if (++handovers >= 3 && page && !pending) {
+      pending = true;
+      if (window.requestIdleCallback) requestIdleCallback(keepRun, { timeout: 1000 });
+      else setTimeout(keepRun, 0);
     }
   }
+  function keepRun() {
+    if (!pending) return;
+    pending = false;
+    store();
+    show();
+  }
+  window.addEventListener("pagehide", keepRun);
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden) keepRun();
+  });
 
   // ---- The list on the page
   const two = (n) => String(n).padStart(2, "0");
@@ -389,14 +403,10 @@ window.bgzReplays = (function () {
       return ["--replay", replayFile];
     },
     recorded,
-    // The game has ended: a run says so in storage; a replay names its end.
+    // The game has ended: a run is stored whole; a replay names its end.
     endedText(status) {
       if (replaying) return status === 0 ? "录像已结束。" : `录像没能播放到底(状态 ${status}),屏幕上写着原因。`;
-      if (run && handovers >= 3) {
-        run.ended = true;
-        store();
-        show();
-      }
+      keepRun();
       return null;
     },
     replaying: () => replaying,

@@ -90,6 +90,9 @@ async function levelOne(player) {
 
 // The runs the page lists, as their labels.
 const listed = (page) => page.$$eval("#runs .run-label", (labels) => labels.map((l) => l.textContent));
+// Waits until the page lists the run being played (it stores it when idle).
+const listsThisRun = (page) => page.waitForFunction(() => [...document.querySelectorAll("#runs .run-label")]
+  .some((l) => l.textContent.endsWith("(本局)")));
 
 describe("replays on the page", () => {
   // One run of level 1 on the page, its share link and its file, for the
@@ -101,6 +104,7 @@ describe("replays on the page", () => {
       const player = new Player(browser.page);
       await browser.page.goto(site.url);
       const screen = await levelOne(player);
+      await listsThisRun(browser.page);
       assert.match((await listed(browser.page))[0], /\(本局\)$/);
       await browser.page.click("#runs li:first-child .run-share");
       await browser.page.waitForSelector("#replay-link:not([hidden])");
@@ -117,9 +121,11 @@ describe("replays on the page", () => {
   });
 
   test("a share link made by the page plays to the run's last screen, and writes and fetches nothing", async (t) => {
-    const fragment = played.link.slice(played.link.indexOf("#"));
-    console.log(`share link of a level-1 run: ${played.link.length} characters ` +
-      `(${fragment.startsWith("#replay=z.") ? "deflated" : "plain"}; ${readFileSync(played.file).length} bytes of recording)`);
+    const bytes = readFileSync(played.file);
+    const plain = played.link.indexOf("#") + "#replay=".length + bytes.toString("base64url").length;
+    const deflated = played.link.includes("#replay=z.");
+    console.log(`share link of a level-1 run: ${played.link.length} characters, ${deflated ? "deflated" : "plain"} ` +
+      `(plain: ${plain}; the recording: ${bytes.length} bytes)`);
     assert.ok(played.link.length < 2000, `the link is ${played.link.length} characters`);
     const { page, player, requests, errors } = await open(t, played.link);
     await page.waitForSelector("#replay-bar:not([hidden])");
@@ -243,6 +249,7 @@ describe("the runs the page keeps", () => {
     await player.waitFor("初始存档码:");
     await player.line("#0000");
     await player.waitFor("是否允许游戏访问您的网络?(0否/1是)");
+    await listsThisRun(player.page);
   }
 
   test("the last five runs stay across reloads, newest first, each playable", async (t) => {
