@@ -228,7 +228,14 @@ window.bgzReplays = (function () {
   }
   // The runs to show: this one (while it has begun) and the stored ones.
   function runs() {
-    const list = readIndex().filter((e) => !run || e.id !== run.id);
+    const stored = (e) => {
+      try {
+        return page.storage.getItem(runKey(e.id)) !== null;
+      } catch (x) {
+        return false;
+      }
+    };
+    const list = readIndex().filter((e) => (!run || e.id !== run.id) && stored(e));
     if (run && handovers >= 3) list.unshift({ ...run, current: true });
     return list;
   }
@@ -289,7 +296,8 @@ window.bgzReplays = (function () {
       message("录像太长,浏览器的地址装不下:请下载后在终端里播放(bgz --replay 文件)。");
       return;
     }
-    location.href = link;  // the fragment changes: hashchange loads the page anew
+    if (link === location.href) location.reload();  // this very replay, again
+    else location.href = link;  // the fragment changes: hashchange loads the page anew
   }
   function watchRun(entry) {
     withBytes(entry, watch);
