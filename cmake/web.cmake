@@ -27,12 +27,13 @@ set_target_properties(bgz PROPERTIES
 target_link_options(bgz PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all,_bgz_recording_error
+  -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8,UTF8ToString,callMain,FS
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/strings@/strings")
 set_property(TARGET bgz APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/strings/notice1.bgz ${CMAKE_SOURCE_DIR}/strings/notice2.bgz)
 
-set(BGZ_PAGE_FILES page.js page.css site.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
+set(BGZ_PAGE_FILES page.js page.css site.js replays.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
 set(BGZ_SITE_OUTPUTS)
 foreach(f ${BGZ_PAGE_FILES})
   add_custom_command(OUTPUT ${BGZ_SITE_DIR}/${f}
@@ -77,7 +78,7 @@ add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/f
   COMMAND ${BGZ_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/web/make_font.py ${CMAKE_SOURCE_DIR} ${BGZ_CJK_FONT}
     ${BGZ_CJK_FONT_FACE} ${BGZ_CJK_FONT_LICENCE} ${BGZ_SITE_DIR}/fonts ${BGZ_FONT_CHARS}
   DEPENDS ${CMAKE_SOURCE_DIR}/web/make_font.py ${BGZ_GAME_TEXTS} ${CMAKE_SOURCE_DIR}/strings/notice1.bgz
-    ${CMAKE_SOURCE_DIR}/strings/notice2.bgz ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
+    ${CMAKE_SOURCE_DIR}/strings/notice2.bgz ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/site.js ${CMAKE_SOURCE_DIR}/web/replays.js
     ${BGZ_CJK_FONT}
   COMMENT "The page's font, cut down to the game's characters"
   VERBATIM)

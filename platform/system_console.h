@@ -2,6 +2,7 @@
 // console window on Windows. Each backend defines these functions.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -31,5 +32,10 @@ std::unique_ptr<Console> make_system_console(const ConsoleOptions& options);
 // Writes text to standard output in the output encoding, without setting
 // the terminal up (for --help).
 void write_standard_output(std::string_view utf8, OutputEncoding encoding);
+
+// Where the system keeps a recording of every run by itself, handed the
+// recording's bytes as they are made: the page keeps its last runs. Empty
+// where a run is recorded only when asked for (--record).
+std::function<void(std::string_view bytes)> system_recorder();
 
 }  // namespace bgz

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bgz: cannot write the recording %s: %s\n", s.record.c_str(), why.c_str());
         return 2;
     }
+    // A run asked to be recorded goes to its file; the page records every
+    // run by itself.
+    bgz::RecordingConsole::Sink sink = bgz::system_recorder();
+    if (!s.record.empty()) sink = [&](std::string_view bytes) { record.write(bytes); };
     std::unique_ptr<bgz::Console> console = bgz::make_system_console(bgz::console_options(s));
     if (!console) return 1;
     if (!s.replay.empty()) {
@@ -47,8 +51,8 @@ int main(int argc, char** argv) {
         bgz::game(con);
         con.quit(0);
     }
-    if (!s.record.empty()) {
-        bgz::RecordingConsole con(*console, [&](std::string_view bytes) { record.write(bytes); });
+    if (sink) {
+        bgz::RecordingConsole con(*console, sink);
         bgz::game(con);
         con.quit(0);
     }

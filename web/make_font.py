@@ -22,7 +22,7 @@ from fontTools.ttLib import TTCollection, TTFont
 TEXT_DIRS = ("core", "screens", "levels", "state", "platform")
 NOTICES = ("strings/notice1.bgz", "strings/notice2.bgz")
 # The page's own texts, for machines without any CJK font.
-PAGE_TEXTS = ("web/index.html", "web/page.js")
+PAGE_TEXTS = ("web/index.html", "web/page.js", "web/site.js", "web/replays.js")
 
 
 def gbk_width(ch):
@@ -36,11 +36,17 @@ def game_characters(root):
         for path in sorted((root / d).rglob("*")):
             if path.suffix in (".cpp", ".h"):
                 chars |= {c for c in path.read_text("utf-8") if ord(c) > 0x7F}
-    for name in PAGE_TEXTS:
-        chars |= {c for c in (root / name).read_text("utf-8") if ord(c) > 0x7F}
     for name in NOTICES:
         text = (root / name).read_bytes().decode("gbk", errors="replace")
         chars |= {c for c in text if ord(c) > 0x7F and c.isprintable()}
+    return chars
+
+
+def page_characters(root):
+    """The page's own texts, drawn outside the grid: no width of the game's."""
+    chars = set()
+    for name in PAGE_TEXTS:
+        chars |= {c for c in (root / name).read_text("utf-8") if ord(c) > 0x7F}
     return chars
 
 
@@ -156,6 +162,9 @@ def main(argv):
     chars = game_characters(root)
     font = open_face(pathlib.Path(font_file), face)
     fix_widths(font, chars)
+    # The page's texts take what the face has; the browser draws the rest.
+    cmap = font.getBestCmap()
+    kept = chars | {c for c in page_characters(root) if ord(c) in cmap}
     licence = licence_text(font, debian_copyright)
 
     options = subset.Options()
@@ -167,7 +176,7 @@ def main(argv):
     options.desubroutinize = True
     options.flavor = "woff2"
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=[ord(c) for c in chars])
+    subsetter.populate(unicodes=[ord(c) for c in kept])
     subsetter.subset(font)
     fit_line_box(font, chars)
 

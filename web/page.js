@@ -36,6 +36,7 @@
     showCode(code);
   }
   $("storage-note").hidden = !!storage;
+  const replays = window.bgzReplays;  // web/replays.js
   showCode(storage ? storage.getItem(storageKey) : memoryCode);
   const savedCode = () => (storage ? storage.getItem(storageKey) : null) || memoryCode;
   $("copy").addEventListener("click", () => {
@@ -312,7 +313,7 @@
   });
 
   window.addEventListener("beforeunload", (e) => {
-    if (!running || !pastLogin) return;
+    if (!running || !pastLogin || replays.replaying()) return;
     e.preventDefault();  // ask first: the game in progress would be lost
     e.returnValue = "";
   });
@@ -320,11 +321,13 @@
   function ended(status, why) {
     running = false;
     wake();
+    why = why || replays.endedText(status);
     $("ended-text").textContent = why || (status === 0 ? "游戏已结束。" : "游戏已结束(状态 " + status + ")。");
     $("ended").hidden = false;
     $("restart").focus();
   }
-  $("restart").addEventListener("click", () => location.reload());
+  // A new game, also after a replay: the page without its fragment.
+  $("restart").addEventListener("click", () => location.replace(location.href.split("#")[0]));
   $("notice-ok").addEventListener("click", () => { if (notice) notice(); });
 
   // ---- What the game calls
@@ -346,9 +349,18 @@
       showLineField();
       focusGame();
     },
-    nextInput() {
+    // Resolves on the next input, or after ms when given and none came.
+    nextInput(ms) {
       if (!lineMode) pastLogin = true;
-      return new Promise((resolve) => waiters.push(resolve));
+      return new Promise((resolve) => {
+        waiters.push(resolve);
+        if (ms === undefined) return;
+        setTimeout(() => {
+          const at = waiters.indexOf(resolve);
+          if (at >= 0) waiters.splice(at, 1);
+          resolve();
+        }, Math.ceil(ms));
+      });
     },
     // Timers count whole milliseconds: rounding up never wakes the game
     // before its time (the game keeps its cadence from the due times).
@@ -406,6 +418,9 @@
     saved(code) {
       storeCode(code);
       showLineField();
+    },
+    recorded(bytes) {
+      replays.recorded(bytes);
     },
     ended(status) {
       ended(status);
@@ -490,8 +505,22 @@
   // terminal build's options do.
   const args = window.bgzSite.websiteArgs(params);
   if (params.has("fetch-timeout")) args.push("--fetch-timeout", params.get("fetch-timeout"));
+  // A key pressed and let go, as from the keyboard (the replay's buttons).
+  function pressKey(code) {
+    if (!running) return;
+    withString(code, (c) => {
+      Module._bgz_key(c, 1, 0);
+      Module._bgz_key(c, 0, 0);
+    });
+    wake();
+  }
+  replays.attach({ storage, ended, pressKey, focusGame });
+  // The game starts once replays.js has read the page's link, if any.
   window.Module = {
-    arguments: args,
+    noInitialRun: true,
+    onRuntimeInitialized() {
+      replays.start(args).then((run) => run && Module.callMain(run));
+    },
     bgzPage: page,
     print: (text) => console.log(text),
     printErr: (text) => {

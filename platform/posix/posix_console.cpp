@@ -834,6 +834,8 @@ std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
     return console;
 }
 
+std::function<void(std::string_view)> system_recorder() { return {}; }
+
 void write_standard_output(std::string_view utf8, OutputEncoding encoding) {
     std::string bytes = terminal_encoding(encoding) == TerminalEncoding::gbk ? utf8_to_gbk(utf8) : std::string(utf8);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);

@@ -27,6 +27,8 @@ PageKey page_key(std::string_view code) {
         {"Enter", vk_return, 0},        {"NumpadEnter", vk_return, 0},
         {"Space", vk_space, 0},         {"Escape", vk_escape, 0},
         {"Backspace", vk_back, 0},      {"Tab", vk_tab, 0},
+        {"Equal", vk_oem_plus, 0},      {"NumpadAdd", vk_add, 0},
+        {"Minus", vk_oem_minus, 0},     {"NumpadSubtract", vk_subtract, 0},
     };
     for (const Named& n : named) {
         if (code != n.code) continue;

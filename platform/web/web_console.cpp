@@ -19,6 +19,7 @@
 #include "platform/key_decoder.h"
 #include "platform/line_input.h"
 #include "platform/process.h"
+#include "platform/replay/recording.h"
 #include "platform/system_console.h"
 #include "platform/url.h"
 #include "platform/vt_writer.h"
@@ -47,6 +48,12 @@ EM_ASYNC_JS(void, page_ended, (int status), {
 });
 // Resolves on the page's next input event (a key or typed text).
 EM_ASYNC_JS(void, page_next_input, (), { await Module.bgzPage.nextInput(); });
+// The same, or after ms when no input came first.
+EM_ASYNC_JS(void, page_next_input_for, (double ms), { await Module.bgzPage.nextInput(ms); });
+// The recording of the run, as it is made (the page keeps the last runs).
+EM_JS(void, page_recorded, (const char* bytes, int length), {
+    Module.bgzPage.recorded(HEAPU8.slice(bytes, bytes + length));
+});
 EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
 EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption), {
     await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption));
@@ -110,6 +117,17 @@ public:
         settle();
         held_.begin_wait(now_ms());
         for (unsigned start = presses_; presses_ == start;) page_next_input();
+    }
+    bool wait_key_for(int ms) override {
+        settle();
+        held_.begin_wait(now_ms());
+        double end = emscripten_get_now() + ms;
+        for (unsigned start = presses_; presses_ == start;) {
+            double left = end - emscripten_get_now();
+            if (left <= 0) return false;
+            page_next_input_for(left);
+        }
+        return true;
     }
     bool held(int vk) override { return held_.held(vk, now_ms()); }
     void swallow_held() override { held_.swallow(now_ms()); }
@@ -267,6 +285,10 @@ std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
     return make_web_console(options.fetch_timeout_s);
 }
 
+std::function<void(std::string_view)> system_recorder() {
+    return [](std::string_view bytes) { page_recorded(bytes.data(), static_cast<int>(bytes.size())); };
+}
+
 void write_standard_output(std::string_view utf8, OutputEncoding) {
     // The page's console: UTF-8 whatever the setting.
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
@@ -289,6 +311,15 @@ EMSCRIPTEN_KEEPALIVE void bgz_text(const char* typed) {
 
 EMSCRIPTEN_KEEPALIVE void bgz_release_all() {
     if (bgz::g_console) bgz::g_console->release_all();
+}
+
+// Why the page cannot play these bytes as a recording (the reader's one
+// line), or "" when it can.
+EMSCRIPTEN_KEEPALIVE const char* bgz_recording_error(const char* bytes, int length) {
+    static std::string error;
+    bgz::ReadRecording r = bgz::read_recording(std::string_view(bytes, static_cast<size_t>(length)));
+    error = r.status == bgz::ReadRecording::bad ? r.error : std::string();
+    return error.c_str();
 }
 
 }  // extern "C"

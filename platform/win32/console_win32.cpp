@@ -473,6 +473,8 @@ std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
     return console;
 }
 
+std::function<void(std::string_view)> system_recorder() { return {}; }
+
 void write_standard_output(std::string_view utf8, OutputEncoding encoding) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;

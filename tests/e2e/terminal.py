@@ -187,3 +187,25 @@ class Game:
         except OSError:
             pass
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def enter_main_menu(g):
+    """From the first screen to the main menu: the new game's code, no network."""
+    g.wait_for("初始存档码:")
+    g.line(g.text().split("初始存档码:")[1].split()[0])
+    g.wait_for("是否允许游戏访问您的网络?(0否/1是)")
+    g.line("0")
+    g.wait_for("请选择想要游玩的章节:")
+
+
+def enter_level_one(g):
+    """From the first screen into level 1 on normal, its story skipped."""
+    enter_main_menu(g)
+    g.send("1")
+    g.wait_for("第一关:初探矩阵(冒险中)")
+    g.send("4")
+    g.wait_for("你重重摔落在地上", timeout=8)
+    g.send(CTRL_Z)
+    g.wait_for("按任意键继续游戏")
+    g.send("x")
+    g.wait_for("尝试着使用W,A,S,D控制角色进入大门吧!")

@@ -11,7 +11,7 @@ import termios
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import CTRL_E, CTRL_Z, ColourScreen, Game  # noqa: E402
+from terminal import CTRL_E, ColourScreen, Game, enter_level_one, enter_main_menu  # noqa: E402
 
 import pyte  # noqa: E402
 
@@ -37,25 +37,10 @@ class Presenting(unittest.TestCase):
         self.addCleanup(self.game.close)
 
     def enter_main_menu(self):
-        g = self.game
-        g.wait_for("初始存档码:")
-        code = g.text().split("初始存档码:")[1].split()[0]
-        g.line(code)
-        g.wait_for("是否允许游戏访问您的网络?(0否/1是)")
-        g.line("0")
-        g.wait_for("请选择想要游玩的章节:")
+        enter_main_menu(self.game)
 
     def enter_level_one(self):
-        g = self.game
-        self.enter_main_menu()
-        g.send("1")
-        g.wait_for("第一关:初探矩阵(冒险中)")
-        g.send("4")
-        g.wait_for("你重重摔落在地上", timeout=8)
-        g.send(CTRL_Z)
-        g.wait_for("按任意键继续游戏")
-        g.send("x")
-        g.wait_for("尝试着使用W,A,S,D控制角色进入大门吧!")
+        enter_level_one(self.game)
 
     def move(self, key):
         """One move; the bytes of its frame."""

@@ -255,7 +255,7 @@ describe("the mouse, loading and leaving", () => {
       await page.click("#code");
       await player.press("KeyD");
       await player.waitFor("控制台(第2页)");
-      await page.click("#side h2");
+      await page.click("#side section:not([hidden]) h2");
       await player.press("KeyA");
       await player.waitFor("控制台(第1页)");
       // T logs in again: the button beside the code types it.

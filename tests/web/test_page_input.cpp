@@ -28,12 +28,15 @@ TEST(PageKey, NamesThePhysicalKeys) {
         {"Enter", vk_return, false, 0},   {"NumpadEnter", vk_return, false, 0},
         {"Space", vk_space, false, 0},    {"Escape", vk_escape, false, 0},
         {"Backspace", vk_back, false, 0}, {"Tab", vk_tab, false, 0},
+        // A replay's speed keys.
+        {"Equal", vk_oem_plus, false, 0}, {"NumpadAdd", vk_add, false, 0},
+        {"Minus", vk_oem_minus, false, 0}, {"NumpadSubtract", vk_subtract, false, 0},
         // Modifiers the game has no code for: they never end a wait.
         {"AltLeft", 0, true, 0},          {"MetaRight", 0, true, 0},
         {"CapsLock", 0, true, 0},
         // Other keys end a wait but have no code.
         {"ArrowUp", 0, false, 0},         {"F5", 0, false, 0},
-        {"NumpadAdd", 0, false, 0},       {"KeyAB", 0, false, 0},
+        {"NumpadDecimal", 0, false, 0},   {"KeyAB", 0, false, 0},
         {"Key", 0, false, 0},             {"Keya", 0, false, 0},
         {"", 0, false, 0},
     };

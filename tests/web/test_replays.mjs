@@ -1,0 +1,299 @@
+// Replays on the page, in a real browser: the page records every run and
+// keeps the last ones; a run watched, downloaded or shared as a link plays
+// to the same last screen, in the page and in the terminal (the real
+// binary in a pseudo-terminal, tests/web/terminal_replays.py), and the
+// terminal's recordings play in the page.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { crc32 } from "node:zlib";
+
+import { Player, codes, siteDir, skipUnlessReady, startBrowser, startSite } from "./browser.mjs";
+
+skipUnlessReady();
+
+const here = dirname(fileURLToPath(import.meta.url));
+const toTheDoor = codes("SSSDDDDDSDDSSAAASAAAA");
+const straightBack = codes("SAAAA");
+const replayEnds = ["录像播放完毕", "录像到此中断"];
+
+// The terminal's half, or why it cannot run here.
+const terminal = process.env.BGZ_BINARY && process.env.BGZ_PYTHON ? null
+  : "no native binary or no Python with pyte (BGZ_BINARY, BGZ_PYTHON)";
+function inTerminal(mode, file) {
+  return new Promise((done, fail) => {
+    execFile(process.env.BGZ_PYTHON, [join(here, "terminal_replays.py"), mode, file], { timeout: 180000 },
+      (error, stdout, stderr) => (error ? fail(new Error(`${mode} in a terminal: ${error.message}\n${stderr}`))
+        : done(JSON.parse(stdout).screen)));
+  });
+}
+
+// A screen as rows to compare: the replay's closing line left out, and the
+// empty rows at the bottom.
+function game(rows) {
+  const out = rows.filter((r) => !replayEnds.some((e) => r.includes(e)));
+  while (out.length && out[out.length - 1] === "") out.pop();
+  return out;
+}
+
+let site;
+let scratch;
+before(async () => {
+  site = await startSite();
+  scratch = mkdtempSync(join(tmpdir(), "bgz-replays-"));
+});
+after(async () => {
+  await site.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function open(t, address = site.url, { setup = null, touch = false } = {}) {
+  const browser = await startBrowser(touch ? { hasTouch: true, isMobile: true, viewport: { width: 420, height: 860 } } : {});
+  t.after(() => browser.close());
+  if (setup) await setup(browser.page);
+  // Leaving a game in progress asks first: the tests say yes.
+  browser.page.on("dialog", (d) => d.accept());
+  const requests = [];
+  browser.page.on("request", (r) => requests.push(new URL(r.url()).pathname));
+  await browser.page.goto(address);
+  return { ...browser, requests, player: new Player(browser.page) };
+}
+
+// Waits for a replay to show its end and returns the screen.
+async function replayed(player) {
+  await player.page.waitForFunction((ends) => window.bgz && ends.some((e) => window.bgz.screen().join("\n").includes(e)),
+    replayEnds, { timeout: 120000, polling: "raf" });
+  return player.screen();
+}
+
+// Level 1 on normal to its coins, on the page; returns the screen then.
+async function levelOne(player) {
+  await player.login();
+  await player.press("Digit1");
+  await player.waitFor("第一关:初探矩阵(冒险中)");
+  await player.press("Digit4");
+  await player.waitFor("你重重摔落在地上");
+  await player.skipStory("按任意键继续游戏");
+  await player.press("KeyX");
+  await player.waitFor("尝试着使用W,A,S,D控制角色进入大门吧!");
+  await player.keys(toTheDoor);
+  await player.waitFor("你没有钥匙打不开门");
+  await player.keys(straightBack);
+  await player.waitFor("恭喜获得:[金币]x10", 30000);
+  await player.idle();
+  return player.screen();
+}
+
+// The runs the page lists, as their labels.
+const listed = (page) => page.$$eval("#runs .run-label", (labels) => labels.map((l) => l.textContent));
+// Waits until the page lists the run being played (it stores it when idle).
+const listsThisRun = (page) => page.waitForFunction(() => [...document.querySelectorAll("#runs .run-label")]
+  .some((l) => l.textContent.endsWith("(本局)")));
+
+describe("replays on the page", () => {
+  // One run of level 1 on the page, its share link and its file, for the
+  // tests that play them.
+  let played;
+  before(async () => {
+    const browser = await startBrowser();
+    try {
+      const player = new Player(browser.page);
+      await browser.page.goto(site.url);
+      const screen = await levelOne(player);
+      await listsThisRun(browser.page);
+      assert.match((await listed(browser.page))[0], /\(本局\)$/);
+      await browser.page.click("#runs li:first-child .run-share");
+      await browser.page.waitForSelector("#replay-link:not([hidden])");
+      const link = await browser.page.inputValue("#replay-link");
+      const download = browser.page.waitForEvent("download");
+      await browser.page.click("#runs li:first-child .run-download");
+      const file = join(scratch, (await download).suggestedFilename());
+      await (await download).saveAs(file);
+      assert.deepEqual(browser.errors, []);
+      played = { screen, link, file };
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test("a share link made by the page plays to the run's last screen, and writes and fetches nothing", async (t) => {
+    const bytes = readFileSync(played.file);
+    const plain = played.link.indexOf("#") + "#replay=".length + bytes.toString("base64url").length;
+    const deflated = played.link.includes("#replay=z.");
+    console.log(`share link of a level-1 run: ${played.link.length} characters, ${deflated ? "deflated" : "plain"} ` +
+      `(plain: ${plain}; the recording: ${bytes.length} bytes)`);
+    assert.ok(played.link.length < 2000, `the link is ${played.link.length} characters`);
+    const { page, player, requests, errors } = await open(t, played.link);
+    await page.waitForSelector("#replay-bar:not([hidden])");
+    await player.waitFor("初始存档码:");
+    for (let i = 0; i < 3; ++i) await page.click("#replay-bar [data-key=Equal]");  // 8x
+    assert.deepEqual(game(await replayed(player)), game(played.screen));
+    // The run's saves were answered from the recording: the page kept none.
+    assert.equal(await page.textContent("#code"), "(还没有存档)");
+    assert.equal(await page.evaluate(() => localStorage.getItem("bgz.userdata")), null);
+    // Nothing but the site's own files: no update check, no download page.
+    const ownFile = (p) => p === "/" || (existsSync(join(siteDir, p)) && statSync(join(siteDir, p)).isFile());
+    assert.deepEqual(requests.filter((p) => !ownFile(p)), []);
+    // A replay is not a run of its own.
+    assert.deepEqual(await listed(page), []);
+    // Any key closes it; the page offers a new game, without the link.
+    await page.keyboard.press("KeyX");
+    await page.waitForSelector("#ended:not([hidden])");
+    assert.equal(await page.textContent("#ended-text"), "录像已结束。");
+    await page.click("#restart");
+    await player.waitFor("初始存档码:");
+    assert.equal(new URL(page.url()).hash, "");
+    assert.deepEqual(errors, []);
+  });
+
+  test("on a phone the replay's buttons steer it: tapped, pause, then quit while paused", async (t) => {
+    const { page, player, errors } = await open(t, played.link,
+      { touch: true });
+    await page.waitForSelector("#replay-bar:not([hidden])");
+    await player.waitFor("初始存档码:");
+    const tap = async (key) => {
+      const box = await page.locator(`#replay-bar [data-key=${key}]`).boundingBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    };
+    await tap("Space");
+    await tap("KeyQ");
+    await page.waitForSelector("#ended:not([hidden])");
+    assert.equal(await page.textContent("#ended-text"), "录像已结束。");
+    // Ended by the button, long before the run's end.
+    assert.ok(!(await player.text()).includes("恭喜获得"), await player.text());
+    assert.deepEqual(errors, []);
+  });
+
+  test("the terminal plays the recording downloaded from the page to the same last screen", { skip: terminal || false },
+    async () => {
+      assert.match(played.file, /\.bgzr$/);
+      assert.deepEqual(game(await inTerminal("replay", played.file)), game(played.screen));
+    });
+
+  test("the page plays a terminal's recording, picked as a file, to the terminal's last screen", { skip: terminal || false },
+    async (t) => {
+      const file = join(scratch, "terminal.bgzr");
+      const screen = await inTerminal("record", file);
+      const { page, player, errors } = await open(t);
+      await player.waitFor("初始存档码:");
+      await page.setInputFiles("#replay-file", file);
+      await page.waitForURL(/#replay=/);
+      await page.waitForSelector("#replay-bar:not([hidden])");
+      await player.waitFor("初始存档码:");
+      for (let i = 0; i < 3; ++i) await page.keyboard.press("Shift+Equal");  // +, 8x
+      const last = await replayed(player);
+      assert.ok(last.some((r) => r.includes("录像播放完毕")), "the terminal's run ended with its end mark");
+      assert.deepEqual(game(last), game(screen));
+      assert.deepEqual(errors, []);
+    });
+});
+
+// A recording's header by another version of the game, with its check.
+function header(version) {
+  const body = Buffer.concat([Buffer.from("BGZR"), Buffer.from([1, version.length]), Buffer.from(version), Buffer.from([9, 0])]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32LE(crc32(body));
+  return Buffer.concat([body, crc]);
+}
+const b64 = (bytes) => Buffer.from(bytes).toString("base64url");
+
+describe("recordings the page cannot play", () => {
+  const version = process.env.BGZ_VERSION || "";
+  // A whole header, a clock read, and a check that fails.
+  const damaged = Buffer.concat([header(version), Buffer.from([7, 2, 9, 0, 1, 2, 3, 4])]);
+  const damagedWhy = `damaged (the check at byte ${header(version).length + 2} fails)`;
+  const bad = [
+    ["no base64url", "#replay=@@@@", "the link is damaged (its recording is no base64url)"],
+    ["compressed garbage", "#replay=z." + b64([0xff, 0xff, 0xff, 0xff]), "the link is damaged (its compressed recording does not unpack)"],
+    ["no recording", "#replay=" + b64(Buffer.from("hello, world")), "not a bgz recording"],
+    ["cut in its header", "#replay=" + b64(Buffer.from("BGZR")), "cut short in its header"],
+    ["of another version", "#replay=" + b64(header("0.9")), /^recorded by bgz 0\.9; this is bgz .*, whose runs differ$/],
+    ["damaged", "#replay=" + b64(damaged), damagedWhy],
+  ];
+  for (const [what, fragment, why] of bad) {
+    test(`a link with ${what} says why on the page and plays nothing`, async (t) => {
+      const { page, player, errors } = await open(t, site.url + fragment);
+      await page.waitForSelector("#ended:not([hidden])");
+      const text = await page.textContent("#ended-text");
+      assert.ok(text.startsWith("录像无法播放:"), text);
+      if (typeof why === "string") assert.equal(text.slice("录像无法播放:".length), why);
+      else assert.match(text.slice("录像无法播放:".length), why);
+      assert.equal((await player.text()).trim(), "");
+      assert.deepEqual(errors, []);
+    });
+  }
+
+  test("a damaged file dropped on the page is named with why, and the game goes on", async (t) => {
+    const { page, player, errors } = await open(t);
+    await player.login();
+    const dropped = await page.evaluateHandle((bytes) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], "damaged.bgzr"));
+      return data;
+    }, [...damaged]);
+    await page.dispatchEvent("#game", "drop", { dataTransfer: dropped });
+    await page.waitForSelector("#replay-message:not([hidden])");
+    assert.equal(await page.textContent("#replay-message"), `damaged.bgzr 无法播放:${damagedWhy}`);
+    assert.equal(new URL(page.url()).hash, "");
+    await player.press("Digit1");
+    await player.waitFor("第一关:初探矩阵(冒险中)");
+    assert.deepEqual(errors, []);
+  });
+});
+
+describe("the runs the page keeps", () => {
+  // A run begun: the code typed at the login, which the recording keeps.
+  async function begin(player) {
+    await player.waitFor("初始存档码:");
+    await player.line("#0000");
+    await player.waitFor("是否允许游戏访问您的网络?(0否/1是)");
+    await listsThisRun(player.page);
+  }
+
+  test("the last five runs stay across reloads, newest first, each playable", async (t) => {
+    const { page, player } = await open(t);
+    for (let i = 0; i < 6; ++i) {
+      await begin(player);
+      await page.reload();
+    }
+    await player.waitFor("初始存档码:");
+    const kept = await listed(page);
+    assert.equal(kept.length, 5);
+    assert.ok(kept.every((k) => !k.includes("本局")), kept.join("\n"));
+    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("bgz.runs")).length), 5);
+    assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("bgz.run.")).length), 5);
+    // The oldest went; the newest of them plays.
+    await page.click("#runs li:first-child .run-watch");
+    await page.waitForSelector("#replay-bar:not([hidden])");
+    assert.match(await replayed(player).then((r) => r.join("\n")), /#0000[\s\S]*录像到此中断/);
+  });
+
+  const storages = [
+    ["refused", () => {
+      Object.defineProperty(window, "localStorage", { get() { throw new DOMException("denied", "SecurityError"); } });
+    }],
+    ["full", () => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key.startsWith("bgz.run")) throw new DOMException("full", "QuotaExceededError");
+        return setItem.call(this, key, value);
+      };
+    }],
+  ];
+  for (const [what, setup] of storages) {
+    test(`with storage ${what}, the run is kept in the page, says so, and still shares`, async (t) => {
+      const { page, player, errors } = await open(t, site.url, { setup: (p) => p.addInitScript(setup) });
+      await begin(player);
+      await page.waitForSelector("#runs-note:not([hidden])");
+      assert.match((await listed(page))[0], /\(本局\)$/);
+      await page.click("#runs li:first-child .run-share");
+      await page.waitForSelector("#replay-link:not([hidden])");
+      assert.match(await page.inputValue("#replay-link"), /#replay=/);
+      assert.deepEqual(errors, []);
+    });
+  }
+});
