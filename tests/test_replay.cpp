@@ -143,7 +143,7 @@ TEST_F(Replay, ACutShortRunPlaysToItsLastCheckAndSaysSo) {
     ASSERT_EQ(r.status, ReadRecording::cut_short) << r.error;
     ScriptConsole screen;
     EXPECT_EQ(replay(bytes, 2, screen), 0);
-    EXPECT_GE(screen.screen().find_row("录像到此中断(这局游戏没有正常结束),按任意键退出"), 0);
+    EXPECT_GE(screen.screen().find_row("录像到此为止(之后的没有录下),按任意键退出"), 0);
     // Every byte after the header is cut away in turn: each prefix plays.
     for (size_t n = RecordingWriter(BGZ_VERSION).pending().size(); n < bytes.size(); n += 7)
         EXPECT_NE(read_recording(bytes.substr(0, n)).status, ReadRecording::bad) << n;

@@ -240,6 +240,17 @@ public:
         }
     }
 
+    bool wait_key_for(int ms) override {
+        if (!in_console_) return Console::wait_key_for(ms);
+        present();
+        last_read_was_key_ = true;
+        held_.begin_wait(tick_ms());
+        long long deadline = tick_ms() + ms;
+        for (long long left; (left = deadline - tick_ms()) > 0;)
+            if (take_records(static_cast<DWORD>(left))) return true;
+        return false;
+    }
+
     bool held(int vk) override {
         if (in_console_) take_records(0);
         return held_.held(vk, tick_ms());

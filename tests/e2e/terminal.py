@@ -117,6 +117,16 @@ class Game:
                 break
         raise AssertionError(f"never saw {needle!r}; screen:\n{self.text()}")
 
+    def wait_line_input(self, timeout=10):
+        """Until the game reads a line: the terminal in canonical mode, so
+        that what is typed now is the line's."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if termios.tcgetattr(self.fd)[3] & termios.ICANON:
+                return
+            self.pump(0.02)
+        raise AssertionError(f"the game never read a line; screen:\n{self.text()}")
+
     def send(self, data, settle=0.15):
         os.write(self.fd, data if isinstance(data, bytes) else data.encode())
         self.pump(settle)
@@ -189,10 +199,11 @@ class Game:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def enter_main_menu(g):
-    """From the first screen to the main menu: the new game's code, no network."""
+def enter_main_menu(g, code=None):
+    """From the first screen to the main menu: the code (default: the new
+    game's), no network."""
     g.wait_for("初始存档码:")
-    g.line(g.text().split("初始存档码:")[1].split()[0])
+    g.line(code if code is not None else g.text().split("初始存档码:")[1].split()[0])
     g.wait_for("是否允许游戏访问您的网络?(0否/1是)")
     g.line("0")
     g.wait_for("请选择想要游玩的章节:")

@@ -10,7 +10,8 @@ import unittest
 import pyte
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import CTRL_C, CTRL_E, CTRL_Z, LEFT_CTRL, ColourScreen, Game, kitty_key  # noqa: E402
+from terminal import (CTRL_C, CTRL_E, CTRL_Z, LEFT_CTRL, ColourScreen, Game, enter_level_one,  # noqa: E402
+                      enter_main_menu, kitty_key)
 
 BINARY = os.environ["BGZ_BINARY"]
 SOURCE = os.environ["BGZ_SOURCE_DIR"]
@@ -86,31 +87,13 @@ class Replay(unittest.TestCase):
         return shown
 
     @staticmethod
-    def login(g, code=None):
-        g.wait_for("初始存档码:")
-        if code is None:
-            code = g.text().split("初始存档码:")[1].split()[0]
-        g.line(code)
-        g.wait_for("是否允许游戏访问您的网络?(0否/1是)")
-        g.line("0")
-        g.wait_for("请选择想要游玩的章节:")
-
-    @staticmethod
     def keys(g, letters):
         for k in letters:
             g.send(k, settle=0.12)
 
     def test_level_one_to_its_coins(self):
         def play(g):
-            self.login(g)
-            g.send("1")
-            g.wait_for("第一关:初探矩阵(冒险中)")
-            g.send("4")
-            g.wait_for("你重重摔落在地上", timeout=8)
-            g.send(CTRL_Z)
-            g.wait_for("按任意键继续游戏")
-            g.send("x")
-            g.wait_for("尝试着使用W,A,S,D控制角色进入大门吧!")
+            enter_level_one(g)
             self.keys(g, "SSSDDDDDSDDSSAAASAAAA")
             g.wait_for("你没有钥匙打不开门")
             self.keys(g, "SAAAA")
@@ -126,7 +109,7 @@ class Replay(unittest.TestCase):
         clue = {}
 
         def play(g):
-            self.login(g, "Fd110")  # level 3 open
+            enter_main_menu(g, "Fd110")  # level 3 open
             g.send(CTRL_E)
             g.wait_for("控制台(第1页)")
             g.send("3")
@@ -151,7 +134,7 @@ class Replay(unittest.TestCase):
             clue["pushes"] = pushes
             self.keys(g, "AAAAWAAASDSSSAASA")
             g.wait_for("请输入密码!", timeout=15)
-            g.pump(0.3)  # the story's last letter typed, the game reads a line
+            g.wait_line_input()
             g.line(str(100 + 10 * pushes + clue["flowers"]))
             g.wait_for("按任意键返回", timeout=15)
             self.assertIn("你输完密码,石头上突然出现一条裂痕", g.text())
@@ -163,7 +146,7 @@ class Replay(unittest.TestCase):
 
     def fly(self, replies, tap, skip, hold, release):
         def play(g):
-            self.login(g, "#0000")
+            enter_main_menu(g, "#0000")
             tap(g, "2")
             g.wait_for("开始冒险吧!")
             tap(g, "4")

@@ -19,7 +19,7 @@ skipUnlessReady();
 const here = dirname(fileURLToPath(import.meta.url));
 const toTheDoor = codes("SSSDDDDDSDDSSAAASAAAA");
 const straightBack = codes("SAAAA");
-const replayEnds = ["录像播放完毕", "录像到此中断"];
+const replayEnds = ["录像播放完毕", "录像到此为止"];
 
 // The terminal's half, or why it cannot run here.
 const terminal = process.env.BGZ_BINARY && process.env.BGZ_PYTHON ? null
@@ -269,7 +269,7 @@ describe("the runs the page keeps", () => {
     // The oldest went; the newest of them plays.
     await page.click("#runs li:first-child .run-watch");
     await page.waitForSelector("#replay-bar:not([hidden])");
-    assert.match(await replayed(player).then((r) => r.join("\n")), /#0000[\s\S]*录像到此中断/);
+    assert.match(await replayed(player).then((r) => r.join("\n")), /#0000[\s\S]*录像到此为止/);
   });
 
   const storages = [
