@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/vt_writer.h"
+#include "platform/encoding.h"
 #include "platform/web/line_editor.h"
 
 namespace {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 size_t n = glyph(e.substr(i));
                 if (n == 0) std::abort();  // a control, C1 or a broken glyph
                 std::string g(e.substr(i, n));
-                int width = bgz::utf8_terminal_width(g);
+                int width = bgz::gbk_width(g);  // the page draws every glyph at its GBK width
                 screen.cells.push_back(g);
                 for (int k = 1; k < width; ++k) screen.cells.emplace_back();
                 i += n;
