@@ -32,6 +32,7 @@
 #include "platform/key_decoder.h"
 #include "platform/key_stream.h"
 #include "platform/line_input.h"
+#include "platform/posix/fetch_child.h"
 #include "platform/posix/write_all.h"
 #include "platform/process.h"
 #include "platform/system_console.h"
@@ -182,6 +183,7 @@ void restore_at_exit() { restore_terminal(); }
 
 void on_end_signal(int sig) {
     restore_terminal();
+    posix::stop_running_fetch();
     signal(sig, SIG_DFL);
     raise(sig);  // delivered once the handler returns: the default action
 }

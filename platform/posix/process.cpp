@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include "platform/url.h"
+#include "platform/posix/fetch_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,9 @@ extern char** environ;
 namespace bgz {
 
 namespace {
+
+// The curl of the download running now, for a signal that ends the game.
+volatile sig_atomic_t g_fetch_pid = 0;
 
 long long now_ms() {
     timespec ts;
@@ -83,6 +87,11 @@ int wait_child(pid_t pid, int options, int& status) {
 
 }  // namespace
 
+void posix::stop_running_fetch() {
+    pid_t pid = static_cast<pid_t>(g_fetch_pid);
+    if (pid > 0) kill(pid, SIGKILL);
+}
+
 std::optional<std::string> run_fetch(const std::string& url, int timeout_s, const FetchWatch& watch) {
     // curl writes into a pipe that the game reads, so that the game counts
     // the bytes itself (curl cannot know the size of an answer that sends
@@ -99,6 +108,7 @@ std::optional<std::string> run_fetch(const std::string& url, int timeout_s, cons
     std::vector<std::string> args = fetch_arguments(url, timeout_s);
     args.insert(args.begin(), "curl");
     pid_t pid = spawn(args, fa, sa);
+    g_fetch_pid = pid > 0 ? pid : 0;
     close(pipe_fds[1]);
     int from_curl = pipe_fds[0];
     std::string answer;
@@ -136,6 +146,7 @@ std::optional<std::string> run_fetch(const std::string& url, int timeout_s, cons
         // the game, and nothing of it outlives the game.
         if (!ended) kill(pid, SIGKILL);
         wait_child(pid, 0, status);
+        g_fetch_pid = 0;
     }
     if (interrupted) return std::nullopt;
     // With --fail curl writes only the body of an answer that succeeded:

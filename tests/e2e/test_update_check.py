@@ -6,10 +6,12 @@ and Ctrl+C ends it at once."""
 
 import http.server
 import os
+import signal
 import socket
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -153,12 +155,16 @@ class UpdateCheck(unittest.TestCase):
                     self.assertFalse(os.path.exists(target))
                 self.assertEqual(sorted(os.listdir(g.dir)), ["data.txt", "strings"])
 
-    def test_ctrl_c_during_the_download_ends_the_game_and_curl_at_once(self):
+    def test_ctrl_c_or_an_ending_signal_during_the_download_ends_the_game_and_curl_at_once(self):
         # The server holds its answer until the test ends, far past the
         # game's end; the download's own limit is a minute away. Ctrl+C as
-        # a plain terminal sends it, and as the keyboard protocol does.
-        for replies, ctrl_c in [("da", CTRL_C), ("kitty", kitty_key(LEFT_CTRL, 4) + kitty_key(ord("c"), 4))]:
-            with self.subTest(replies=replies):
+        # a plain terminal sends it and as the keyboard protocol does, and
+        # the signals of a closed window and of kill.
+        kitty_ctrl_c = kitty_key(LEFT_CTRL, 4) + kitty_key(ord("c"), 4)
+        cases = [("da", CTRL_C, 130), ("kitty", kitty_ctrl_c, 130),
+                 ("da", signal.SIGHUP, -signal.SIGHUP), ("da", signal.SIGTERM, -signal.SIGTERM)]
+        for replies, end, status in cases:
+            with self.subTest(replies=replies, end=end):
                 held = threading.Event()
                 site = self.serve("3\n", hold=held)
                 self.addCleanup(held.set)  # before the server closes
@@ -172,10 +178,19 @@ class UpdateCheck(unittest.TestCase):
                 with open(f"/proc/{g.pid}/task/{g.pid}/children") as f:
                     children = [int(p) for p in f.read().split()]
                 self.assertEqual(len(children), 1)
-                g.send(b"ab" + ctrl_c, settle=0)  # keys before it change nothing
-                self.assertEqual(g.exit_code(timeout=30), 130)
+                if isinstance(end, bytes):
+                    g.send(b"ab" + end, settle=0)  # keys before it change nothing
+                else:
+                    os.kill(g.pid, end)
+                self.assertEqual(g.exit_code(timeout=30), status)
                 self.assertFalse(held.is_set())  # ended while the answer was still held back
                 self.assertTrue(g.raw.endswith(b"\x1b[?1049l"), g.raw[-80:])
+                for _ in range(100):  # a killed curl is reaped by init
+                    try:
+                        os.kill(children[0], 0)
+                    except ProcessLookupError:
+                        break
+                    time.sleep(0.05)
                 with self.assertRaises(ProcessLookupError):
                     os.kill(children[0], 0)  # curl is gone, not left running
 
