@@ -50,7 +50,10 @@ TEST(Floods, APasteOfAHundredMegabytesIsDroppedAsItComesAndTheNextKeyIsAnswered)
     long long pasted = now_ms();
     size_t mark = g.output().size();
     g.send("1");
-    ASSERT_TRUE(g.read_until("第一关:初探矩阵(冒险中)", mark, 20000)) << g.since(mark);
+    // The bound is against a hang only: a build with sanitizers on a loaded
+    // machine decodes the tail of the paste much more slowly. The time
+    // taken is printed below.
+    ASSERT_TRUE(g.read_until("第一关:初探矩阵(冒险中)", mark, 120000)) << g.since(mark);
     long long answered = now_ms();
     long peak = g.peak_rss_kib();
     std::cout << "paste of " << (size >> 20) << " MB: written in " << pasted - start << " ms, the key after it "
