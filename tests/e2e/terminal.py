@@ -158,8 +158,6 @@ class Game:
         return self.screen.buffer[y][x].fg
 
     def reap(self, timeout):
-        if self.status is not None:
-            return self.status  # reaped already
         end = time.time() + timeout
         while time.time() < end:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
