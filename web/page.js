@@ -92,25 +92,31 @@
   });
 
   // The font follows the window: the largest size at which the whole game
-  // screen fits the game's area.
-  function fit() {
+  // screen fits the game's area. Each size tried costs xterm.js a measure
+  // and a redraw, so the search starts from a guess: the screen grows
+  // almost in proportion with the font (its cells are whole pixels).
+  let fittedTo = null;  // the area's size at the last fit
+  function fit(force) {
     const screen = opened && term.element.querySelector(".xterm-screen");
     const area = $("game");
     if (!screen || !area.clientWidth || !area.clientHeight) return;
+    const areaSize = area.clientWidth + "x" + area.clientHeight;
+    if (force !== true && areaSize === fittedTo) return;
+    fittedTo = areaSize;
     const fits = (size) => {
       term.options.fontSize = size;
       return screen.offsetWidth <= area.clientWidth && screen.offsetHeight <= area.clientHeight;
     };
-    let low = 4, high = 96;  // low fits (or nothing does), high does not
-    while (high - low > 0.1) {
-      const mid = (low + high) / 2;
-      if (fits(mid)) low = mid;
-      else high = mid;
-    }
-    fits(Math.floor(low * 10) / 10);
+    const tenths = (size) => Math.min(96, Math.max(4, Math.round(size * 10) / 10));
+    const now = term.options.fontSize;
+    const scale = Math.min(area.clientWidth / screen.offsetWidth, area.clientHeight / screen.offsetHeight);
+    let size = tenths(Math.floor(now * scale * 10) / 10);
+    while (size > 4 && !fits(size)) size = tenths(size - 0.1);
+    for (let tries = 0; tries < 30 && size < 96 && fits(tenths(size + 0.1)); ++tries) size = tenths(size + 0.1);
+    fits(size);
   }
   new ResizeObserver(fit).observe($("game"));
-  document.fonts.addEventListener("loadingdone", fit);
+  document.fonts.addEventListener("loadingdone", () => fit(true));  // new metrics, same area
 
   // Timings of the frames, for the browser tests' measurements.
   const frames = [];
@@ -333,9 +339,11 @@
   // ---- What the game calls
   const page = {
     open(cols, rows) {
-      term.resize(cols, rows);
       running = true;
-      fit();
+      if (term.cols !== cols || term.rows !== rows) {
+        term.resize(cols, rows);
+        fit(true);  // the same area, a screen of other cells
+      }
       showLoaded();
       focusGame();
     },
