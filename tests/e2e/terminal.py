@@ -199,6 +199,24 @@ class Game:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def kitty_tap(g, ch):
+    """A key pressed and let go, as a terminal with the keyboard protocol sends it."""
+    g.send(kitty_key(ord(ch)), settle=0.03)
+    g.send(kitty_key(ord(ch), event=3))
+
+
+def kitty_skip(g):
+    """Ctrl+Z pressed and let go, in the keyboard protocol."""
+    g.send(kitty_key(LEFT_CTRL, 4) + kitty_key(ord("z"), 4), settle=0.1)
+    g.send(kitty_key(ord("z"), 4, 3) + kitty_key(LEFT_CTRL, 4, 3))
+
+
+def walk(g, letters):
+    """Keys one by one, each given the time of a step."""
+    for k in letters:
+        g.send(k, settle=0.12)
+
+
 def enter_main_menu(g, code=None):
     """From the first screen to the main menu: the code (default: the new
     game's), no network."""

@@ -7,7 +7,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import CTRL_Z, LEFT_CTRL, Game, kitty_key  # noqa: E402
+from terminal import CTRL_Z, Game, kitty_key, kitty_skip, kitty_tap  # noqa: E402
 
 BINARY = os.environ["BGZ_BINARY"]
 SOURCE = os.environ["BGZ_SOURCE_DIR"]
@@ -68,13 +68,7 @@ class JetPack(unittest.TestCase):
         return rising, after
 
     def test_kitty_terminal_rises_while_w_is_held_and_falls_after_release(self):
-        def tap(g, ch):
-            g.send(kitty_key(ord(ch)), settle=0.03)
-            g.send(kitty_key(ord(ch), event=3))
-
-        def skip(g):
-            g.send(kitty_key(LEFT_CTRL, 4) + kitty_key(ord("z"), 4), settle=0.1)
-            g.send(kitty_key(ord("z"), 4, 3) + kitty_key(LEFT_CTRL, 4, 3))
+        tap, skip = kitty_tap, kitty_skip
 
         g = self.start("kitty", tap, skip)
         self.assertIn(b"\x1b[>11u", g.raw)  # the protocol was pushed

@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import COLOURS, CTRL_C, CTRL_E, CTRL_Z, Game  # noqa: E402
+from terminal import COLOURS, CTRL_C, CTRL_E, CTRL_Z, Game, walk  # noqa: E402
 
 BINARY = os.environ["BGZ_BINARY"]
 SOURCE = os.environ["BGZ_SOURCE_DIR"]
@@ -34,8 +34,7 @@ class Play(unittest.TestCase):
         return code
 
     def keys(self, letters):
-        for k in letters:
-            self.game.send(k, settle=0.12)
+        walk(self.game, letters)
 
     def walk_level_one_to_the_coins(self, timeout=20):
         """From level 1's first frame: to the locked door, straight back to

@@ -10,8 +10,8 @@ import unittest
 import pyte
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import (CTRL_C, CTRL_E, CTRL_Z, LEFT_CTRL, ColourScreen, Game, enter_level_one,  # noqa: E402
-                      enter_main_menu, kitty_key)
+from terminal import (CTRL_C, CTRL_E, CTRL_Z, ColourScreen, Game, enter_level_one,  # noqa: E402
+                      enter_main_menu, kitty_key, kitty_skip, kitty_tap, walk)
 
 BINARY = os.environ["BGZ_BINARY"]
 SOURCE = os.environ["BGZ_SOURCE_DIR"]
@@ -86,17 +86,12 @@ class Replay(unittest.TestCase):
         self.assertEqual(len(run), len(recorded))
         return shown
 
-    @staticmethod
-    def keys(g, letters):
-        for k in letters:
-            g.send(k, settle=0.12)
-
     def test_level_one_to_its_coins(self):
         def play(g):
             enter_level_one(g)
-            self.keys(g, "SSSDDDDDSDDSSAAASAAAA")
+            walk(g, "SSSDDDDDSDDSSAAASAAAA")
             g.wait_for("你没有钥匙打不开门")
-            self.keys(g, "SAAAA")
+            walk(g, "SAAAA")
             g.wait_for("恭喜获得:[金币]x10", timeout=20)
             g.send("x")
             g.wait_for("请选择想要游玩的章节:")
@@ -120,19 +115,19 @@ class Replay(unittest.TestCase):
             g.wait_for("开始冒险吧!")
             g.send("6")
             g.wait_for("你在起点处发现一张纸条", timeout=8)
-            self.keys(g, "DD")
+            walk(g, "DD")
             # Push until the wall to the right opens (its count is drawn).
             start = g.find("我")
             pushes = 0
             while g.find("我") == start and pushes < 12:
-                self.keys(g, "D")
+                walk(g, "D")
                 pushes += 1
-            self.keys(g, "DDDSSAAAASSDDDSDDDD")
+            walk(g, "DDDSSAAAASSDDDSDDDD")
             g.wait_for("朵小花")
             line = g.text().split("你在地上发现了")[1]
             clue["flowers"] = int(line.split("朵")[0])
             clue["pushes"] = pushes
-            self.keys(g, "AAAAWAAASDSSSAASA")
+            walk(g, "AAAAWAAASDSSSAASA")
             g.wait_for("请输入密码!", timeout=15)
             g.wait_line_input()
             g.line(str(100 + 10 * pushes + clue["flowers"]))
@@ -175,13 +170,7 @@ class Replay(unittest.TestCase):
     def test_level_eight_in_a_kitty_terminal(self):
         pressed = []
 
-        def tap(g, ch):
-            g.send(kitty_key(ord(ch)), settle=0.03)
-            g.send(kitty_key(ord(ch), event=3))
-
-        def skip(g):
-            g.send(kitty_key(LEFT_CTRL, 4) + kitty_key(ord("z"), 4), settle=0.1)
-            g.send(kitty_key(ord("z"), 4, 3) + kitty_key(LEFT_CTRL, 4, 3))
+        tap, skip = kitty_tap, kitty_skip
 
         def hold(g):
             os.write(g.fd, kitty_key(ord("w"), event=2 if pressed else 1))
