@@ -2,10 +2,11 @@
 // The files are GBK; the markup is parsed on their bytes and each piece
 // converted for the console afterwards.
 //
-// They are looked for in strings/ beside the executable (the build folder,
-// an unpacked archive), then in the installed share folder (bin/../share/
-// bgz/strings), then in ./strings; the first folder that holds either file
-// gives both.
+// They are looked for in ./strings (the folder the game runs in, so that a
+// player's own notices win), then in strings/ beside the executable (the
+// build folder, an unpacked archive), then in the installed share folder
+// (bin/../share/bgz/strings); the first folder that holds either file gives
+// both.
 #include <fstream>
 #include <optional>
 #include <string>
@@ -75,14 +76,13 @@ const char* notice_file(int n) { return n == 1 ? "notice1.bgz" : "notice2.bgz"; 
 }  // namespace
 
 std::vector<std::filesystem::path> notice_folders() {
-    std::vector<std::filesystem::path> folders;
+    std::vector<std::filesystem::path> folders{std::filesystem::path(".") / "strings"};
     const std::filesystem::path exe = executable_folder();
     if (!exe.empty()) {
         folders.push_back(exe / "strings");
         std::filesystem::path share = (exe / BGZ_NOTICES_FROM_BINARY).lexically_normal();
         if (share != folders.back().lexically_normal()) folders.push_back(share);
     }
-    folders.push_back(std::filesystem::path(".") / "strings");
     return folders;
 }
 

@@ -140,15 +140,15 @@ TEST_F(Notices, NoFileAnywhereSaysWhereTheyWereLookedFor) {
     EXPECT_EQ(s.colour(0, 0), col::light_blue);
     EXPECT_EQ(s.text(1), "找不到公告文件(notice1.bgz和notice2.bgz),已查找的文件夹:");
     EXPECT_EQ(s.colour(1, 0), col::light_red);
-    // Beside the program, the share folder (on Windows the same one), ./strings.
+    // ./strings, beside the program, the share folder (on Windows the same one).
     const std::vector<std::filesystem::path> folders = notice_folders();
     const bool share_beside = std::string(BGZ_NOTICES_FROM_BINARY) == "strings";
     ASSERT_EQ(folders.size(), share_beside ? 2u : 3u);
-    EXPECT_EQ(folders.front().filename(), "strings");
+    EXPECT_EQ(folders.front(), std::filesystem::path(".") / "strings");
+    EXPECT_EQ(folders[1].filename(), "strings");
     if (!share_beside) {
-        EXPECT_EQ(folders[1], (folders[0].parent_path() / BGZ_NOTICES_FROM_BINARY).lexically_normal());
+        EXPECT_EQ(folders[2], (folders[1].parent_path() / BGZ_NOTICES_FROM_BINARY).lexically_normal());
     }
-    EXPECT_EQ(folders.back(), std::filesystem::path(".") / "strings");
     int row = 2;
     for (const std::filesystem::path& folder : folders) EXPECT_EQ(s.text(row++), "  " + folder.u8string());
     EXPECT_EQ(s.text(row + 1), "按任意键返回首页");

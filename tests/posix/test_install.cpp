@@ -1,8 +1,10 @@
-// The installed game: `cmake --install` into a fresh prefix, then the
-// installed binary started from an empty folder finds its notices in the
-// share folder; a lone copy of the binary says that it found none.
+// Where the notices come from: `cmake --install` into a fresh prefix, then
+// the installed binary started from an empty folder finds its notices in
+// the share folder; a lone copy of the binary says that it found none; the
+// folder the game runs in wins over the game's own copy.
 #include <gtest/gtest.h>
 
+#include "platform/encoding.h"
 #include "tests/posix/pty_harness.h"
 
 namespace bgz::pty {
@@ -70,6 +72,38 @@ TEST_F(Installed, ALoneBinarySaysWhereItLookedForTheNotices) {
     EXPECT_NE(shown.find((prefix_ / "strings").string()), std::string::npos) << shown;
     EXPECT_NE(shown.find("./strings"), std::string::npos) << shown;
     EXPECT_EQ(shown.find(notice_title), std::string::npos);
+}
+
+TEST_F(Installed, TheWorkingFoldersOwnNoticesComeBeforeTheGamesCopy) {
+    // The built game has its own strings/ beside it.
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(BGZ_BINARY).parent_path() / "strings" /
+                                                 "notice1.bgz"));
+    Options o;
+    o.args = {"--encoding", "utf-8"};
+    Game g(o);
+    ASSERT_TRUE(g.started());
+    ASSERT_FALSE(try_log_in(g).empty()) << g.output();
+    // The player drops notices of their own into the folder they play in;
+    // the viewer reads them afresh when it opens. The title is 17 GBK bytes.
+    std::filesystem::create_directories(g.dir() / "strings");
+    const std::pair<const char*, const char*> pages[] = {{"工作文件夹的公告\n", "第一页来自这里\n"},
+                                                         {"翻过来的另一张纸\n", "乙面正文\n"}};
+    for (int n = 0; n < 2; ++n) {
+        std::ofstream(g.dir() / "strings" / ("notice" + std::to_string(n + 1) + ".bgz"), std::ios::binary)
+            << utf8_to_gbk(std::string(pages[n].first) + pages[n].second);
+    }
+    size_t mark = g.output().size();
+    g.send("\x1a");  // Ctrl+Z
+    ASSERT_TRUE(g.read_until("第一页来自这里", mark)) << g.since(mark);
+    EXPECT_TRUE(g.read_until("按任意键返回首页", mark)) << g.since(mark);
+    EXPECT_NE(g.since(mark).find("工作文件夹的公告"), std::string::npos) << g.since(mark);
+    EXPECT_EQ(g.since(mark).find(notice_title), std::string::npos) << g.since(mark);
+    mark = g.output().size();
+    g.send("d");  // the other page, from the same folder
+    EXPECT_TRUE(g.read_until("乙面正文", mark)) << g.since(mark);
+    g.send("\x03");
+    std::optional<int> st = g.wait_exit();
+    EXPECT_TRUE(st && WIFEXITED(*st) && WEXITSTATUS(*st) == 130);
 }
 
 }  // namespace
