@@ -17,7 +17,7 @@
 
 #include "bench/bench_summary.h"
 #include "bench/recorded_frames.h"
-#include "platform/script/cell_console_calls.h"
+#include "testing/cell_console_calls.h"
 
 namespace {
 

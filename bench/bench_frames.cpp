@@ -16,11 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "levels/levels.h"
-#include "platform/console.h"
-#include "platform/script/script_console.h"
-#include "platform/vt_writer.h"
-#include "state/player.h"
+#include "game/levels/levels.h"
+#include "io/console.h"
+#include "testing/null_console.h"
+#include "testing/script_console.h"
+#include "term/vt_writer.h"
+#include "game/state/player.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool taps_w(int frame) { return frame % 3 == 0; }
 // The terminal backend's output path without the terminal: the VT writer
 // turns every frame into bytes at each wait and sleep, and the bytes go to
 // a sink. Keys answer at once; time does not pass.
-class VtConsole : public bgz::Console {
+class VtConsole : public bgz::NullConsole {
 public:
     explicit VtConsole(bgz::TerminalEncoding encoding) : vt_(encoding) { vt_.set_size(80, 40); }
 

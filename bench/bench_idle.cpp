@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench/bench_summary.h"
-#include "state/player.h"
+#include "game/state/player.h"
 #include "tests/posix/pty_harness.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "bench/bench_summary.h"
-#include "core/settings.h"
+#include "app/settings.h"
 #include "tests/posix/pty_harness.h"
 
 namespace {

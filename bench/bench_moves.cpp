@@ -26,8 +26,8 @@
 
 #include "bench/bench_summary.h"
 #include "bench/recorded_frames.h"
-#include "platform/encoding.h"
-#include "platform/vt_writer.h"
+#include "text/encoding.h"
+#include "term/vt_writer.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 
 #include "bench/bench_summary.h"
 #include "bench/recorded_frames.h"
-#include "levels/levels.h"
-#include "platform/encoding.h"
-#include "platform/script/script_console.h"
-#include "platform/vt_writer.h"
-#include "state/player.h"
+#include "game/levels/levels.h"
+#include "text/encoding.h"
+#include "testing/script_console.h"
+#include "term/vt_writer.h"
+#include "game/state/player.h"
 
 namespace {
 

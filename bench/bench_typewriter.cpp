@@ -18,9 +18,9 @@
 #include <string>
 
 #include "bench/bench_summary.h"
-#include "core/toolkit.h"
-#include "platform/encoding.h"
-#include "platform/system_console.h"
+#include "game/core/toolkit.h"
+#include "text/encoding.h"
+#include "drivers/system_console.h"
 
 namespace {
 

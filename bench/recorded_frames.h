@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "levels/levels.h"
-#include "platform/script/script_console.h"
-#include "state/player.h"
+#include "game/levels/levels.h"
+#include "testing/script_console.h"
+#include "game/state/player.h"
 
 namespace bgz::bench {
 

@@ -15,7 +15,7 @@ endif()
 
 # The save file is replaced as on POSIX: Emscripten's file system has the
 # same calls.
-target_sources(bgz_game PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/file_replace.cpp)
+target_sources(bgz_drivers PRIVATE ${CMAKE_SOURCE_DIR}/drivers/posix/file_replace.cpp)
 
 # The game's blocking waits (keys, sleeps, line input, the download) wait on
 # the page's promises through ASYNCIFY; the notices are bundled. The wasm
@@ -68,10 +68,11 @@ if(NOT BGZ_FONT_PYTHON)
   message(FATAL_ERROR "no Python 3 with fontTools and brotli: install python3-fonttools python3-brotli")
 endif()
 file(GLOB_RECURSE BGZ_GAME_TEXTS CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/core/*.cpp ${CMAKE_SOURCE_DIR}/core/*.h ${CMAKE_SOURCE_DIR}/screens/*.cpp
-  ${CMAKE_SOURCE_DIR}/screens/*.h ${CMAKE_SOURCE_DIR}/levels/*.cpp ${CMAKE_SOURCE_DIR}/levels/*.h
-  ${CMAKE_SOURCE_DIR}/state/*.cpp ${CMAKE_SOURCE_DIR}/state/*.h ${CMAKE_SOURCE_DIR}/platform/*.cpp
-  ${CMAKE_SOURCE_DIR}/platform/*.h)
+  ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/game/*.h ${CMAKE_SOURCE_DIR}/app/*.cpp
+  ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/io/*.cpp ${CMAKE_SOURCE_DIR}/io/*.h
+  ${CMAKE_SOURCE_DIR}/term/*.cpp ${CMAKE_SOURCE_DIR}/term/*.h ${CMAKE_SOURCE_DIR}/replay/*.cpp
+  ${CMAKE_SOURCE_DIR}/replay/*.h ${CMAKE_SOURCE_DIR}/drivers/*.cpp ${CMAKE_SOURCE_DIR}/drivers/*.h
+  ${CMAKE_SOURCE_DIR}/text/*.cpp ${CMAKE_SOURCE_DIR}/text/*.h)
 # The characters kept, for the browser tests.
 set(BGZ_FONT_CHARS ${CMAKE_BINARY_DIR}/font-chars.txt)
 add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt ${BGZ_FONT_CHARS}

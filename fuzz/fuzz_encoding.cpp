@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/encoding.h"
+#include "text/encoding.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/held_keys.h"
+#include "io/console.h"
+#include "term/held_keys.h"
 
 namespace {
 

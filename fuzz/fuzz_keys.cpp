@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_stream.h"
+#include "term/key_stream.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_input.h"
+#include "term/line_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/replay/recording.h"
-#include "platform/replay/replay_console.h"
-#include "platform/script/null_console.h"
-#include "screens/screens.h"
-#include "state/player.h"
+#include "replay/recording.h"
+#include "replay/replay_console.h"
+#include "testing/null_console.h"
+#include "game/screens/screens.h"
+#include "game/state/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bgz;

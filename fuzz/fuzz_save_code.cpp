@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/script/null_console.h"
-#include "state/player.h"
+#include "testing/null_console.h"
+#include "game/state/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bgz;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "platform/url.h"
+#include "app/settings.h"
+#include "io/url.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cell_grid.h"
-#include "platform/encoding.h"
-#include "platform/vt_writer.h"
+#include "term/cell_grid.h"
+#include "text/encoding.h"
+#include "term/vt_writer.h"
 
 namespace {
 

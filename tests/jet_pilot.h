@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/script/script_console.h"
+#include "testing/script_console.h"
 
 namespace bgz::test {
 

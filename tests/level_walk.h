@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "levels/level.h"
-#include "screens/screens.h"
+#include "game/levels/level.h"
+#include "game/screens/screens.h"
 #include "support.h"
 
 namespace bgz {

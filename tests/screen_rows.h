@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script/script_console.h"
+#include "testing/script_console.h"
 
 namespace bgz::test {
 

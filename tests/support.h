@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/toolkit.h"
-#include "platform/script/script_console.h"
-#include "state/player.h"
+#include "game/core/toolkit.h"
+#include "testing/script_console.h"
+#include "game/state/player.h"
 
 namespace bgz::test {
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "screens/screens.h"
+#include "game/screens/screens.h"
 
 #include "support.h"
 

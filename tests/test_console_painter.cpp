@@ -1,4 +1,4 @@
-#include "platform/console_painter.h"
+#include "term/console_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/recorded_frames.h"
-#include "platform/script/cell_console_calls.h"
+#include "testing/cell_console_calls.h"
 
 namespace bgz {
 namespace {

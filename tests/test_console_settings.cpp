@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/screens.h"
+#include "game/screens/screens.h"
 
 #include "screen_rows.h"
 #include "support.h"

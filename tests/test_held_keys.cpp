@@ -1,11 +1,11 @@
-#include "platform/held_keys.h"
+#include "term/held_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "io/console.h"
 
 namespace bgz {
 namespace {

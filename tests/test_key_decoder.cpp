@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "term/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "io/console.h"
 
 namespace bgz {
 namespace {

@@ -2,7 +2,7 @@
 // the pushes that open the hidden wall, the candies, the door and the one
 // password entry. Hard mode draws its clues with rand(), so its runs start
 // on the chapter-1 menu right after seeding the generator.
-#include "core/dice.h"
+#include "game/core/dice.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

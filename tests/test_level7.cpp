@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "levels/level.h"
-#include "levels/level7_map.h"
-#include "screens/screens.h"
+#include "game/levels/level.h"
+#include "game/levels/level7_map.h"
+#include "game/screens/screens.h"
 #include "support.h"
 
 namespace bgz::test {

@@ -11,7 +11,7 @@
 
 #include "jet_pilot.h"
 #include "level_walk.h"
-#include "levels/levels.h"
+#include "game/levels/levels.h"
 
 namespace bgz::test {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/level.h"
+#include "game/levels/level.h"
 
 #include "screen_rows.h"
 #include "support.h"

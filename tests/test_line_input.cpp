@@ -1,4 +1,4 @@
-#include "platform/line_input.h"
+#include "term/line_input.h"
 
 #include <gtest/gtest.h>
 

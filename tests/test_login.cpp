@@ -1,4 +1,4 @@
-#include "screens/screens.h"
+#include "game/screens/screens.h"
 
 #include "support.h"
 

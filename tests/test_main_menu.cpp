@@ -1,4 +1,5 @@
-#include "screens/screens.h"
+#include "drivers/file_replace.h"
+#include "game/screens/screens.h"
 
 #include "support.h"
 

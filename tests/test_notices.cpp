@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "screens/notice_format.h"
-#include "screens/screens.h"
+#include "game/screens/notice_format.h"
+#include "drivers/resources.h"
+#include "game/screens/screens.h"
 
 #include "support.h"
 
@@ -163,11 +164,11 @@ TEST_F(Notices, NoFileAnywhereSaysWhereTheyWereLookedFor) {
 TEST_F(Notices, NoticeInReadsLineByLine) {
     write_notice(1, "one\ntwo");
     write_notice(2, "three\r\n\r\nfour\n");
-    EXPECT_EQ(notice_in(1), "one\ntwo\n");
-    EXPECT_EQ(notice_in(2), "three\n\nfour\n");
-    EXPECT_EQ(notice_in(7), notice_in(2));
+    EXPECT_EQ(notice_in(con, 1), "one\ntwo\n");
+    EXPECT_EQ(notice_in(con, 2), "three\n\nfour\n");
+    EXPECT_EQ(notice_in(con, 7), notice_in(con, 2));
     std::filesystem::remove("strings/notice1.bgz");
-    EXPECT_EQ(notice_in(1), "");
+    EXPECT_EQ(notice_in(con, 1), "");
 }
 
 TEST_F(Notices, GbkTextAndBrokenCharacters) {

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <set>
 
-#include "core/dice.h"
+#include "game/core/dice.h"
 #include "jet_pilot.h"
 #include "level_walk.h"
-#include "levels/levels.h"
-#include "platform/replay/recording.h"
-#include "platform/replay/recording_console.h"
-#include "platform/replay/replay_console.h"
+#include "game/levels/levels.h"
+#include "replay/recording.h"
+#include "replay/recording_console.h"
+#include "replay/replay_console.h"
 
 namespace bgz::test {
 

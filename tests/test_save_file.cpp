@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "platform/file_replace.h"
-#include "platform/script/script_console.h"
-#include "state/player.h"
+#include "drivers/file_replace.h"
+#include "testing/script_console.h"
+#include "game/state/player.h"
 #include "support.h"
 
 namespace bgz::test {

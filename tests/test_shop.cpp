@@ -1,6 +1,6 @@
 #include <string>
 
-#include "screens/screens.h"
+#include "game/screens/screens.h"
 
 #include "screen_rows.h"
 #include "support.h"

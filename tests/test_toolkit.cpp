@@ -1,4 +1,4 @@
-#include "core/toolkit.h"
+#include "game/core/toolkit.h"
 
 #include "support.h"
 

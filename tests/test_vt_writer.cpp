@@ -1,12 +1,12 @@
-#include "platform/vt_writer.h"
+#include "term/vt_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/toolkit.h"
-#include "platform/encoding.h"
-#include "platform/script/null_console.h"
+#include "game/core/toolkit.h"
+#include "text/encoding.h"
+#include "testing/null_console.h"
 
 namespace bgz {
 namespace {

@@ -19,7 +19,7 @@ from fontTools.pens.boundsPen import BoundsPen
 from fontTools.ttLib import TTCollection, TTFont
 
 # Where the game's texts live: the C++ sources (UTF-8) and the notices (GBK).
-TEXT_DIRS = ("core", "screens", "levels", "state", "platform")
+TEXT_DIRS = ("app", "game", "io", "term", "text", "drivers", "replay")
 NOTICES = ("strings/notice1.bgz", "strings/notice2.bgz")
 # The page's own texts, for machines without any CJK font.
 PAGE_TEXTS = ("web/index.html", "web/page.js", "web/site.js", "web/replays.js")

@@ -7,16 +7,16 @@
 // drawn on it, the table goes to the file named by the first argument.
 // Wine draws its console into the terminal itself: its times are Wine's,
 // not those of conhost or Windows Terminal.
-#include "platform/win32/windows_api.h"
+#include "text/win32/windows_api.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/recorded_frames.h"
-#include "platform/console_painter.h"
-#include "platform/script/cell_console_calls.h"
-#include "platform/win32/console_calls.h"
+#include "term/console_painter.h"
+#include "testing/cell_console_calls.h"
+#include "drivers/win32/console_calls.h"
 
 namespace {
 

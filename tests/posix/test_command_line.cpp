@@ -3,7 +3,7 @@
 // line gives.
 #include <gtest/gtest.h>
 
-#include "platform/encoding.h"
+#include "text/encoding.h"
 #include "tests/posix/pty_harness.h"
 
 namespace bgz::pty {

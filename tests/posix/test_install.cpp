@@ -4,7 +4,7 @@
 // folder the game runs in wins over the game's own copy.
 #include <gtest/gtest.h>
 
-#include "platform/encoding.h"
+#include "text/encoding.h"
 #include "tests/posix/pty_harness.h"
 
 namespace bgz::pty {

@@ -1,6 +1,6 @@
 // The download of the update file and the browser opener, against a real
 // HTTP server on 127.0.0.1 and a stand-in for the browser.
-#include "platform/process.h"
+#include "drivers/process.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

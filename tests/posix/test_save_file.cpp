@@ -3,8 +3,8 @@
 // only a POSIX system lets a test make (a read-only file or folder, a
 // removed folder, a folder that cannot be synced). A full disk is played
 // with the real game, in tests/posix/test_terminal.cpp.
-#include "platform/file_replace.h"
-#include "platform/posix/file_replace_posix.h"
+#include "drivers/file_replace.h"
+#include "drivers/posix/file_replace_posix.h"
 
 #ifdef __linux__
 #include <linux/capability.h>

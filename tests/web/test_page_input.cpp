@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/key_decoder.h"
-#include "platform/web/key_codes.h"
-#include "platform/web/line_editor.h"
+#include "io/console.h"
+#include "term/key_decoder.h"
+#include "drivers/web/key_codes.h"
+#include "drivers/web/line_editor.h"
 
 namespace bgz {
 namespace {

@@ -1,6 +1,6 @@
 // The child processes of the Windows backend: the command line a child
 // reads back, the file its output goes to, failures and the time limit.
-#include "platform/url.h"
+#include "io/url.h"
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../support.h"
-#include "platform/process.h"
-#include "platform/win32/process_win32.h"
-#include "platform/win32/wide.h"
+#include "drivers/process.h"
+#include "drivers/win32/process_win32.h"
+#include "text/win32/wide.h"
 
 namespace bgz::test {
 

@@ -1,0 +1,84 @@
+#include "game/core/toolkit.h"
+
+#include "text/encoding.h"
+
+namespace bgz {
+
+void colorclear(Console& h) { h.set_colour(col::plain_white); }
+
+void pause(Console& h) { h.wait_key(); }
+
+void wait(Console& h, double seconds) { h.sleep_ms(static_cast<int>(seconds * 1000)); }
+
+void cls(Console& h) { h.clear(); }
+
+void qd(Console& h) { h.notice_box("该功能暂未实现,敬请期待!", "敬请期待"); }
+
+void logo(Console& h) {
+    put(h, col::yellow, "新");
+    colorclear(h);
+    h.write("·");
+    static const char* const glyphs[] = {"蹦", "蹦", "怪", "盒", "子"};
+    static const int colours[] = {col::dark_red, col::dark_yellow, col::dark_green, col::dark_blue,
+                                  col::dark_magenta};
+    for (int i = 0; i < 5; ++i) put(h, colours[i], glyphs[i]);
+    h.write("\n");
+    colorclear(h);
+}
+
+namespace {
+bool chord(Console& h, char letter) { return h.held(vk_control) && h.held(letter); }
+}  // namespace
+
+bool Ctrl_E(Console& h) { return chord(h, 'E'); }
+bool exit(Console& h) { return chord(h, 'Z'); }
+bool GUN_W(Console& h) { return chord(h, 'W'); }
+bool GUN_A(Console& h) { return chord(h, 'A'); }
+bool GUN_S(Console& h) { return chord(h, 'S'); }
+bool GUN_D(Console& h) { return chord(h, 'D'); }
+
+void print(std::string text, Console& h) {
+    h.set_colour(col::light_magenta);
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t len = static_cast<size_t>(utf8_sequence_length(lead));
+        if (i + len > text.size()) len = text.size() - i;
+        std::string glyph = text.substr(i, len);
+        i += len;
+        // The story is timed by its GBK bytes: a glyph of two bytes shows
+        // once both are out, after the first byte's wait.
+        int bytes = gbk_width(glyph);
+        for (int b = 0; b < bytes; ++b) {
+            if (b == bytes - 1) {
+                if (glyph == " ")
+                    h.write("\n");
+                else if (glyph == "*")
+                    wait(h, 2);
+                else
+                    h.write(glyph);
+            }
+            wait(h, 0.03);
+            if (exit(h)) {
+                // The skipping key answers nothing after the story.
+                h.swallow_held();
+                colorclear(h);
+                return;
+            }
+        }
+    }
+    colorclear(h);
+    h.write("\n");
+}
+
+void put(Console& h, int colour, std::string_view text) {
+    h.set_colour(colour);
+    h.write(text);
+}
+
+void line(Console& h, int colour, std::string_view text) {
+    put(h, colour, text);
+    h.write("\n");
+}
+
+}  // namespace bgz

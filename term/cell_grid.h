@@ -1,0 +1,89 @@
+// A frame as the screen shows it: rows of cells, laid out as the GBK
+// console lays text out (every glyph but ASCII two columns), and the runs of
+// cells that differ between two such frames. Pure: the VT writer turns the
+// runs into bytes, the Windows console into console calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/encoding.h"
+
+namespace bgz {
+
+// Calls f for each glyph: one well-formed UTF-8 sequence, or a single byte
+// where the text is malformed.
+template <class F>
+void for_each_glyph(std::string_view s, F f) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(s[i])));
+        if (i + n > s.size()) n = 1;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
+        f(s.substr(i, n));
+        i += n;
+    }
+}
+
+// A control byte, which never reaches the screen as a glyph.
+inline bool is_control(std::string_view glyph) {
+    unsigned char b = static_cast<unsigned char>(glyph[0]);
+    return b < 0x20 || b == 0x7F;
+}
+
+// One screen cell: a glyph's UTF-8 bytes packed into a number (' ' for a
+// blank), its colour, and its width; width 0 is the right half of a wide
+// glyph.
+struct GridCell {
+    unsigned glyph = ' ';
+    unsigned char colour = 0;
+    unsigned char width = 1;
+    // A blank shows no colour: the background is always black.
+    bool blank() const { return glyph == ' ' && width == 1; }
+    // The glyph's UTF-8 bytes.
+    std::string text() const;
+};
+
+using CellGrid = std::vector<std::vector<GridCell>>;
+
+// Where the next glyph of a frame goes.
+struct CellPos {
+    int row = 0, col = 0;
+    bool operator==(const CellPos& o) const { return row == o.row && col == o.col; }
+};
+
+// Text in one console colour (attribute 1..15), as the game wrote it.
+struct TextRun {
+    int colour;
+    std::string text;
+};
+
+// Lays text in one colour out from pos on, as the screen shows it; a line
+// break goes to the start of the next row, other control bytes are dropped.
+void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos);
+
+// A run of cells to send again: columns col..end of a row, whole glyphs
+// only (half of a wide glyph overwritten blanks the other half); or, with
+// erase, the row's old tail from col on, which the new frame leaves blank.
+struct CellRun {
+    int row, col, end;
+    bool erase;
+    bool operator==(const CellRun& o) const {
+        return row == o.row && col == o.col && end == o.end && erase == o.erase;
+    }
+};
+
+struct GridChanges {
+    std::vector<CellRun> runs;  // row by row, left to right
+    int erase_rows_from = -1;   // old rows from this one on to blank; -1 none
+};
+
+// Unchanged cells between two changed ones join the run when there are at
+// most this many: sending them again is cheaper than moving over them.
+constexpr int merge_gap = 3;
+
+// What turns the screen showing old_grid into new_grid.
+GridChanges grid_changes(const CellGrid& old_grid, const CellGrid& new_grid);
+
+}  // namespace bgz

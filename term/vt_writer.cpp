@@ -1,0 +1,455 @@
+#include "term/vt_writer.h"
+
+#include <algorithm>
+
+#include "text/encoding.h"
+
+namespace bgz {
+
+namespace {
+
+constexpr const char* sync_begin = "\x1b[?2026h";
+constexpr const char* sync_end = "\x1b[?2026l";
+constexpr const char* erase_line = "\x1b[K";
+constexpr const char* erase_below = "\x1b[J";
+constexpr const char* cursor_home = "\x1b[H";
+constexpr int hint_colour = 14;  // yellow
+
+char32_t decode_utf8(std::string_view g) {
+    auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(g[i])); };
+    switch (g.size()) {
+    case 1: return b(0);
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    default: return 0xFFFD;
+    }
+}
+
+bool is_wide(char32_t c) {
+    // East Asian Wide and Fullwidth blocks, as terminals' wcwidth has them.
+    static const char32_t ranges[][2] = {
+        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+        {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+        {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+    };
+    for (const auto& r : ranges)
+        if (c >= r[0] && c <= r[1]) return true;
+    return false;
+}
+
+// SGR foreground of a console attribute: the console's bit 0 is blue and
+// bit 2 red, ANSI has them the other way round; intensity is 90..97.
+int sgr_foreground(int attr) {
+    int ansi = ((attr & 1) << 2) | (attr & 2) | ((attr & 4) >> 2);
+    return ((attr & 8) ? 90 : 30) + ansi;
+}
+
+std::string csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
+
+}  // namespace
+
+int utf8_terminal_width(std::string_view glyph) {
+    if (glyph.empty()) return 0;
+    if (static_cast<unsigned char>(glyph[0]) < 0x80) return is_control(glyph) ? 0 : 1;
+    return is_wide(decode_utf8(glyph)) ? 2 : 1;
+}
+
+void VtWriter::Measure::add(int width) {
+    col += width;
+    max_col = std::max(max_col, col);
+    ends_with_newline = false;
+}
+
+void VtWriter::Measure::newline() {
+    ++newlines;
+    col = 0;
+    ends_with_newline = true;
+}
+
+void VtWriter::set_size(int cols, int rows) {
+    if (cols == cols_ && rows == rows_) return;
+    cols_ = cols;
+    rows_ = rows;
+    redraw_ = true;
+    shown_valid_ = false;
+}
+
+void VtWriter::append(std::vector<Run>& runs, int colour, std::string_view text) {
+    if (text.empty()) return;
+    if (!runs.empty() && runs.back().colour == colour)
+        runs.back().text += text;
+    else
+        runs.push_back(Run{colour, std::string(text)});
+}
+
+void VtWriter::Measure::add_text(std::string_view utf8) {
+    for_each_glyph(utf8, [&](std::string_view g) {
+        if (g == "\n")
+            newline();
+        else if (!is_control(g))
+            add(gbk_width(g));
+    });
+}
+
+void VtWriter::write(std::string_view utf8) {
+    unseen_.wrote(utf8);
+    append(pending_, colour_, utf8);
+    measure_.add_text(utf8);
+}
+
+void VtWriter::set_colour(int attr) { colour_ = attr & 15; }
+
+void VtWriter::clear() {
+    unseen_.seen();
+    pending_.clear();
+    clear_pending_ = true;
+    measure_ = Measure{};
+}
+
+void VtWriter::show_cursor(bool visible) { cursor_ = visible; }
+
+void VtWriter::invalidate() {
+    redraw_ = true;
+    shown_valid_ = false;
+    term_colour_ = -1;
+    term_cursor_ = -1;
+}
+
+void VtWriter::emit_colour(int colour, std::string& out) {
+    if (colour == term_colour_) return;
+    out += term_colour_ < 0 ? "\x1b[0;" : "\x1b[";
+    out += std::to_string(sgr_foreground(colour));
+    out += term_colour_ < 0 ? ";40m" : "m";
+    term_colour_ = colour;
+}
+
+std::string VtWriter::encode_plain(std::string_view glyph) {
+    if (encoding_ == TerminalEncoding::gbk) return utf8_to_gbk(glyph);
+    // A UTF-8 terminal gets the glyph itself, padded to its GBK width where
+    // it draws the glyph narrower than a GBK console does.
+    std::string out;
+    int width;
+    if (glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) >= 0x80) {
+        out = "?";  // a malformed byte
+        width = 1;
+    } else {
+        out = std::string(glyph);
+        width = utf8_terminal_width(glyph);
+    }
+    if (!gbk_widths_) out.append(static_cast<size_t>(std::max(0, gbk_width(glyph) - width)), ' ');
+    return out;
+}
+
+const std::string& VtWriter::encode(std::string_view glyph) {
+    auto it = glyph_cache_.find(std::string(glyph));
+    if (it != glyph_cache_.end()) return it->second;
+    if (glyph_cache_.size() > 4096) glyph_cache_.clear();
+    return glyph_cache_.emplace(std::string(glyph), encode_plain(glyph)).first->second;
+}
+
+void VtWriter::render_glyph(std::string_view glyph, int colour, std::string& out) {
+    if (glyph == "\n") {
+        if (newline_held_) {
+            out += '\n';
+            parked_ = false;
+        }
+        // A row as wide as the window leaves the cursor on its last cell,
+        // which an erase would blank.
+        if (dirty_ && !(cols_ > 0 && col_ >= cols_)) out += erase_line;
+        newline_held_ = true;
+        col_ = 0;
+        return;
+    }
+    if (is_control(glyph)) return;  // never let a control byte move the cursor
+    if (newline_held_) {
+        out += '\n';
+        newline_held_ = false;
+    }
+    if (glyph != " ") emit_colour(colour, out);  // a blank shows no colour
+    if (static_cast<unsigned char>(glyph[0]) < 0x80)
+        out += glyph[0];
+    else
+        out += encode(glyph);
+    col_ += gbk_width(glyph);
+    parked_ = cols_ > 0 && col_ >= cols_;
+}
+
+void VtWriter::render(const std::vector<Run>& runs, std::string& out) {
+    for (const Run& r : runs)
+        for_each_glyph(r.text, [&](std::string_view g) { render_glyph(g, r.colour, out); });
+}
+
+bool VtWriter::fits() const {
+    return (cols_ <= 0 || measure_.max_col <= cols_) && (rows_ <= 0 || measure_.rows() <= rows_);
+}
+
+std::string VtWriter::too_small_hint(int cols, int rows) {
+    return "窗口太小了,请把窗口调大到至少" + std::to_string(cols) + "列×" + std::to_string(rows) + "行";
+}
+
+void VtWriter::lay_out(const std::vector<Run>& runs, Grid& grid, Pos& pos) {
+    for (const Run& r : runs) bgz::lay_out(r.text, r.colour, grid, pos);
+}
+
+void VtWriter::move_cursor(int row, int col, std::string& out) {
+    if (cur_row_ == row && cur_col_ == col) return;
+    std::string best = row == 0 && col == 0 ? std::string(cursor_home)
+                       : col == 0           ? csi(row + 1, 'H')
+                                            : "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    if (cur_row_ >= 0) {
+        std::string rel;
+        if (row == cur_row_ + 1 && col == 0) {
+            rel = "\n";  // the terminal's output processing makes it CR LF
+        } else {
+            if (col == 0) rel = "\r";
+            if (row > cur_row_) rel += csi(row - cur_row_, 'B');
+            if (row < cur_row_) rel += csi(cur_row_ - row, 'A');
+            if (col != 0 && col > cur_col_) rel += csi(col - cur_col_, 'C');
+            if (col != 0 && col < cur_col_) rel += csi(cur_col_ - col, 'D');
+        }
+        if (rel.size() < best.size()) best = rel;
+    }
+    out += best;
+    cur_row_ = row;
+    cur_col_ = col;
+}
+
+std::string VtWriter::diff(const Grid& old_grid, const Grid& new_grid) {
+    GridChanges changes = grid_changes(old_grid, new_grid);
+    std::string out;
+    for (const CellRun& run : changes.runs) {
+        move_cursor(run.row, run.col, out);
+        if (run.erase) {
+            out += erase_line;
+            continue;
+        }
+        const auto& line = new_grid[static_cast<size_t>(run.row)];
+        for (int x = run.col; x < run.end; ++x) {
+            GridCell cell = x < static_cast<int>(line.size()) ? line[static_cast<size_t>(x)] : GridCell{};
+            if (cell.width == 0) continue;
+            if (cell.blank()) {
+                out += ' ';
+                continue;
+            }
+            emit_colour(cell.colour, out);
+            std::string g = cell.text();
+            if (g.size() == 1 && static_cast<unsigned char>(g[0]) < 0x80)
+                out += g;
+            else
+                out += encode(g);
+        }
+        cur_col_ = run.end;
+        // A glyph in the last column leaves the cursor there, waiting
+        // to wrap: relative moves would start from the wrong place.
+        if (cols_ > 0 && run.end >= cols_) cur_row_ = -1;
+    }
+    if (changes.erase_rows_from >= 0) {
+        move_cursor(changes.erase_rows_from, 0, out);
+        out += erase_below;
+    }
+    return out;
+}
+
+void VtWriter::cursor_to_end(std::string& out, bool more_text) {
+    if (cursor_at_end_) return;
+    cursor_at_end_ = true;
+    if (!newline_held_) {
+        move_cursor(end_.row, end_.col, out);
+    } else if (more_text && (rows_ <= 0 || end_.row < rows_)) {
+        // Text follows: the line break held back is taken here, and the
+        // cursor goes to the start of the next row at once.
+        move_cursor(end_.row, 0, out);
+        newline_held_ = false;
+    } else {
+        // At the end of the last row, as a whole frame leaves it.
+        size_t row = static_cast<size_t>(end_.row - 1);
+        move_cursor(end_.row - 1, row < shown_.size() ? static_cast<int>(shown_[row].size()) : 0, out);
+    }
+}
+
+std::string VtWriter::present_impl(bool for_input) {
+    unseen_.seen();
+    std::string out;
+    bool new_frame = clear_pending_ || redraw_;
+    if (clear_pending_) frame_.clear();
+    clear_pending_ = false;
+    redraw_ = false;
+    std::vector<Run> fresh;
+    fresh.swap(pending_);
+
+    if (!fits()) {
+        for (const Run& r : fresh) append(frame_, r.colour, r.text);
+        if (new_frame || !hint_shown_) {
+            out += cursor_home;
+            emit_colour(hint_colour, out);
+            for_each_glyph(too_small_hint(std::max(min_window_cols, measure_.max_col),
+                                          std::max(min_window_rows, measure_.rows())),
+                           [&](std::string_view g) { out += encode(g); });
+            out += erase_below;
+            hint_shown_ = true;
+            shown_valid_ = false;
+            cur_row_ = -1;
+            cursor_at_end_ = true;
+            new_frame = true;
+            col_ = 0;
+            newline_held_ = false;
+            dirty_ = false;
+        }
+    } else {
+        if (hint_shown_) new_frame = true;
+        hint_shown_ = false;
+        if (new_frame) {
+            // The frame drawn whole, and the difference from the frame
+            // shown: the shorter one is sent.
+            int colour_before = term_colour_;
+            std::string whole = cursor_home;
+            col_ = 0;
+            newline_held_ = false;
+            parked_ = false;
+            dirty_ = true;
+            render(frame_, whole);
+            render(fresh, whole);
+            if (dirty_) {
+                // A last glyph in the window's last column leaves the
+                // cursor on it, which an erase there would blank: then the
+                // screen is erased first and the frame drawn over it.
+                if (parked_)
+                    whole.insert(std::string_view(cursor_home).size(), erase_below);
+                else
+                    whole += erase_below;
+            }
+            dirty_ = false;
+            for (const Run& r : fresh) append(frame_, r.colour, r.text);
+            Grid& grid = scratch_;  // its rows keep their storage from frame to frame
+            for (auto& row : grid) row.clear();
+            Pos end;
+            lay_out(frame_, grid, end);
+            bool diffed = false;
+            if (shown_valid_) {
+                int colour_whole = term_colour_;
+                term_colour_ = colour_before;
+                // Each frame's first move is absolute, so that a cursor
+                // moved behind the writer's back is set right every frame.
+                cur_row_ = -1;
+                std::string changes = diff(shown_, grid);
+                diffed = changes.size() < whole.size();
+                if (diffed)
+                    out += changes;
+                else
+                    term_colour_ = colour_whole;
+            }
+            if (!diffed) {
+                out += whole;
+                cur_row_ = -1;
+            }
+            shown_.swap(grid);
+            end_ = end;
+            shown_valid_ = true;
+            cursor_at_end_ = !diffed;
+            // A visible cursor is where the frame ends, as after a whole one.
+            if (cursor_) cursor_to_end(out, false);
+        } else if (!fresh.empty()) {
+            cursor_to_end(out, true);
+            render(fresh, out);
+            for (const Run& r : fresh) append(frame_, r.colour, r.text);
+            lay_out(fresh, shown_, end_);
+            cur_row_ = -1;
+        }
+        if (for_input) {
+            cursor_to_end(out, true);
+            if (newline_held_) out += '\n';
+            newline_held_ = false;
+            col_ = 0;
+            cur_row_ = -1;
+            emit_colour(colour_, out);
+        }
+    }
+
+    int want = cursor_ ? 1 : 0;
+    if (term_cursor_ != want) {
+        out += cursor_ ? "\x1b[?25h" : "\x1b[?25l";
+        term_cursor_ = want;
+    }
+    if (new_frame && !out.empty()) out = sync_begin + out + sync_end;
+    return out;
+}
+
+std::string VtWriter::present() { return present_impl(false); }
+
+std::string VtWriter::present_for_input() { return present_impl(true); }
+
+void VtWriter::note_echo(std::string_view utf8_line) {
+    std::string line(utf8_line);
+    line += '\n';
+    append(frame_, colour_, line);
+    measure_.add_text(line);
+    col_ = 0;
+    newline_held_ = false;
+    // The terminal echoed it where the cursor was: at the frame's end.
+    lay_out({Run{colour_, line}}, shown_, end_);
+    cur_row_ = -1;
+}
+
+std::string VtWriter::plain_text() const {
+    std::string out;
+    auto add = [&](const std::vector<Run>& runs) {
+        for (const Run& r : runs)
+            for_each_glyph(r.text, [&](std::string_view g) {
+                if (g == "\n")
+                    out += '\n';
+                else if (!is_control(g))
+                    out += const_cast<VtWriter*>(this)->encode(g);
+            });
+    };
+    if (!clear_pending_) add(frame_);
+    add(pending_);
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+
+std::string VtWriter::notice_box(std::string_view text, std::string_view caption) {
+    auto width_of = [](std::string_view s) {
+        int w = 0;
+        for_each_glyph(s, [&](std::string_view g) { w += is_control(g) ? 0 : gbk_width(g); });
+        return w;
+    };
+    auto enc = [&](std::string_view s) {
+        std::string e;
+        for_each_glyph(s, [&](std::string_view g) {
+            if (!is_control(g)) e += encode(g);
+        });
+        return e;
+    };
+    const std::string_view button = "[确定]";
+    int inner = std::max({width_of(text), width_of(caption), width_of(button)});
+    int w = inner + 4;
+    int cols = cols_ > 0 ? cols_ : 80, rows = rows_ > 0 ? rows_ : 24;
+    const int height = 6;
+    int left = std::max(1, (cols - w) / 2 + 1);
+    int top = std::max(1, (rows - height) / 2 + 1);
+
+    const std::string title_sgr = "\x1b[0;97;44m", body_sgr = "\x1b[0;30;47m";
+    std::string out = sync_begin;
+    auto row = [&](int i, const std::string& content) {
+        out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(left) + "H" + content;
+    };
+    auto pad = [](int n) { return std::string(static_cast<size_t>(std::max(0, n)), ' '); };
+    row(0, title_sgr + " " + enc(caption) + pad(w - 1 - width_of(caption)));
+    row(1, body_sgr + pad(w));
+    row(2, body_sgr + pad(2) + enc(text) + pad(w - 2 - width_of(text)));
+    row(3, body_sgr + pad(w));
+    int bl = (w - width_of(button)) / 2;
+    row(4, body_sgr + pad(bl) + title_sgr + enc(button) + body_sgr + pad(w - bl - width_of(button)));
+    row(5, body_sgr + pad(w));
+    out += "\x1b[0;40m";
+    out += sync_end;
+    term_colour_ = -1;
+    redraw_ = true;
+    shown_valid_ = false;
+    cur_row_ = -1;
+    return out;
+}
+
+}  // namespace bgz
