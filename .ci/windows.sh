@@ -116,6 +116,10 @@ chmod +x "$work/bgz-wine"
 BGZ_BINARY="$work/bgz-wine" BGZ_SOURCE_DIR="$root" timeout 600 "$python" "$root/.ci/wine_play.py" ||
   fail "the game did not play under Wine"
 
+step "piped keys under Wine: the chord window and the cap on a burst, as on POSIX"
+BGZ_WINE="$wine" BGZ_EXE="$game/bgz.exe" timeout 600 "$python" "$root/.ci/wine_piped.py" ||
+  fail "piped keys did not act as a terminal's"
+
 step "smoke run: a malformed save code"
 status=0
 (cd "$work" && printf '#h000\n' | timeout 120 "$wine" "$game/bgz.exe" >out.gbk 2>err.txt) || status=$?

@@ -1,15 +1,21 @@
 // The entry point: settings from the command line and the environment,
-// the system's console, then the game, which ends only by quitting; or, for
-// a recording, the game through a console that records or replays it.
+// the system's driver and the engine over it, then the game, which ends
+// only by quitting (Quit unwinds to here); or, for a recording, the game
+// with its input and world recorded or replayed.
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/settings.h"
-#include "replay/recording_console.h"
-#include "replay/recording_file.h"
-#include "replay/replay_console.h"
+#include <memory>
+#include <string>
+
 #include "drivers/system_console.h"
 #include "game/screens/screens.h"
+#include "io/console.h"
+#include "io/engine.h"
+#include "replay/recorder.h"
+#include "replay/recording_file.h"
+#include "replay/replayer.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -41,8 +47,7 @@ int main(int argc, char** argv) {
     case bgz::SettingsResult::run:
         break;
     }
-    bgz::settings() = parsed.settings;
-    const bgz::Settings& s = bgz::settings();
+    const bgz::Settings& s = parsed.settings;
     bgz::ReadRecording replay;
     if (!s.replay.empty()) {
         replay = bgz::read_recording_file(s.replay);
@@ -59,20 +64,33 @@ int main(int argc, char** argv) {
     }
     // A run asked to be recorded goes to its file; the page records every
     // run by itself.
-    bgz::RecordingConsole::Sink sink = bgz::system_recorder();
+    bgz::Recorder::Sink sink = bgz::system_recorder();
     if (!s.record.empty()) sink = [&](std::string_view bytes) { record.write(bytes); };
-    std::unique_ptr<bgz::Console> console = bgz::make_system_console(bgz::console_options(s));
-    if (!console) return 1;
+
+    const bgz::ConsoleOptions options = bgz::console_options(s);
+    std::unique_ptr<bgz::Driver> driver = bgz::make_system_driver(options);
+    if (!driver) return 1;
+    bgz::Engine engine(*driver, bgz::engine_options(options));
+    bgz::Console viewer(engine, engine, engine);
+    auto play = [](bgz::Console& con) {
+        try {
+            bgz::game(con);
+            return 0;
+        } catch (const bgz::Quit& q) {
+            return q.status;
+        }
+    };
+    int status;
     if (!s.replay.empty()) {
-        bgz::ReplayConsole con(*console, replay);
-        bgz::game(con);
-        con.quit(0);
+        status = bgz::show_replay(viewer, replay, bgz::game);
+    } else if (sink) {
+        bgz::Recorder recorder(engine, engine, sink);
+        bgz::Console con(engine, recorder, recorder);
+        status = play(con);
+        recorder.end();
+    } else {
+        status = play(viewer);
     }
-    if (sink) {
-        bgz::RecordingConsole con(*console, sink);
-        bgz::game(con);
-        con.quit(0);
-    }
-    bgz::game(*console);
-    console->quit(0);
+    engine.end(status);
+    return status;
 }

@@ -8,11 +8,6 @@
 
 namespace bgz {
 
-Settings& settings() {
-    static Settings s;
-    return s;
-}
-
 ConsoleOptions console_options(const Settings& s) {
     ConsoleOptions o;
     o.encoding = s.encoding;

@@ -22,9 +22,6 @@ struct Settings {
     std::string replay;  // --replay FILE: the run to show instead of playing
 };
 
-// The settings of this run (defaults until main has parsed them).
-Settings& settings();
-
 // The part of the settings the system's console takes.
 ConsoleOptions console_options(const Settings& s);
 

@@ -67,7 +67,7 @@ public:
     void set_colour(int attr) override { vt_.set_colour(attr); }
     void clear() override { vt_.clear(); }
     void show_cursor(bool visible) override { vt_.show_cursor(visible); }
-    void present() override {
+    void present() {
         std::string bytes = vt_.present();
         benchmark::DoNotOptimize(bytes.data());
         last_bytes_ = bytes.size();
@@ -85,7 +85,6 @@ public:
     void notice_box(std::string_view, std::string_view) override {}
     std::optional<std::string> fetch(const std::string&) override { return std::nullopt; }
     void open_url(const std::string&) override {}
-    [[noreturn]] void quit(int) override { std::abort(); }
 
     // Bytes sent at the level's frame waits: one frame each (the first
     // frame goes out at its key wait and is not counted).

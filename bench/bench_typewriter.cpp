@@ -34,16 +34,20 @@ constexpr double ms_per_byte = 30;
 [[noreturn]] void type_story(int fd) {
     bgz::ConsoleOptions options;
     options.encoding = bgz::OutputEncoding::utf8;
-    std::unique_ptr<bgz::Console> con = bgz::make_system_console(options);
-    if (!con) _exit(2);
-    con->show_cursor(false);
-    bgz::cls(*con);
-    con->present();
+    std::unique_ptr<bgz::Driver> driver = bgz::make_system_driver(options);
+    if (!driver) _exit(2);
+    auto engine = std::make_unique<bgz::Engine>(*driver, bgz::engine_options(options));
+    bgz::Console con(*engine, *engine, *engine);
+    con.show_cursor(false);
+    bgz::cls(con);
+    con.sleep_ms(0);  // the cleared screen shown
     auto start = std::chrono::steady_clock::now();
-    bgz::print(story, *con);
+    bgz::print(story, con);
     long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
                        .count();
-    con.reset();  // the terminal given back
+    engine->end(0);
+    engine.reset();
+    driver.reset();  // the terminal given back
     ssize_t written = ::write(fd, &ns, sizeof ns);
     _exit(written == sizeof ns ? 0 : 3);
 }

@@ -1,5 +1,6 @@
-// The console of the system the game runs on: the terminal on POSIX, the
-// console window on Windows. Each backend defines these functions.
+// The driver of the system the game runs on: the terminal on POSIX, the
+// console window on Windows, the page in a browser. Each defines these
+// functions.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include <string_view>
 
 #include "io/console.h"
+#include "io/driver.h"
+#include "io/engine.h"
 
 namespace bgz {
 
@@ -17,7 +20,8 @@ namespace bgz {
 // or one forced.
 enum class OutputEncoding { automatic, gbk, utf8 };
 
-// What a backend needs to know, as plain values.
+// What the console needs to know, as plain values: the driver's part and
+// the engine's.
 struct ConsoleOptions {
     OutputEncoding encoding = OutputEncoding::automatic;
     int fetch_timeout_s = 10;  // time limit of a download
@@ -27,27 +31,25 @@ struct ConsoleOptions {
     std::string site = default_site;  // the game's website
 };
 
-// What every system's console answers alike of the outside world: files
-// replaced whole in the working folder, the wall clock, the website chosen,
-// the notices' folders.
-class SystemWorld : public Console {
+// What every system's driver answers alike of the outside world: files
+// replaced whole in the working folder, the wall clock, the notices'
+// folders.
+class SystemDriver : public Driver {
 public:
-    explicit SystemWorld(std::string site) : site_(std::move(site)) {}
     SaveResult save_file(const std::string& name, std::string_view bytes) override;
     long long clock_s() override;
-    std::string site() override { return site_; }
     std::optional<std::string> read_resource(const std::string& name) override;
     std::vector<std::string> resource_folders() override;
-
-private:
-    std::string site_;
 };
 
-// Sets the terminal up for the game (all or nothing) and returns it. On
-// failure it prints why to standard error and returns nullptr. The terminal
-// is given back as it was when the console is destroyed, on quit(), and on
-// every signal that ends the program.
-std::unique_ptr<Console> make_system_console(const ConsoleOptions& options);
+// Sets the system's console up for the game (all or nothing) and returns
+// its driver. On failure it prints why to standard error and returns
+// nullptr. The terminal is given back as it was when the driver ends or is
+// destroyed, and on every signal that ends the program.
+std::unique_ptr<Driver> make_system_driver(const ConsoleOptions& options);
+
+// The engine's part of the options.
+EngineOptions engine_options(const ConsoleOptions& options);
 
 // Writes text to standard output in the output encoding, without setting
 // the terminal up (for --help).

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "replay/recording.h"
-#include "replay/replay_console.h"
+#include "replay/replayer.h"
 #include "testing/null_console.h"
 #include "game/screens/screens.h"
 #include "game/state/player.h"
@@ -23,11 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the recording holds answers and tests.
     reset_state();
     static NullConsole screen;
-    ReplayConsole rep(screen, r);
-    try {
-        game(rep);
-    } catch (const ScriptQuit& q) {
-        if (q.status != 0 && q.status != 2) std::abort();
-    }
+    int status = show_replay(screen, r, game);
+    if (status != 0 && status != 2) std::abort();
     return 0;
 }

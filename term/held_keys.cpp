@@ -17,7 +17,11 @@ bool HeldKeys::ends_wait(const InputEvent& e) {
 
 void HeldKeys::next_frame(long long now_ms) {
     for (Key& k : keys_) {
-        if (k.latched && (k.seen || now_ms - k.event >= tap_hold_ms)) k.latched = false;
+        // A press counts until a test has seen it, or for a tap's time; a
+        // key that repeats has been down for many frames already, and
+        // counts as long as it stays down, no longer.
+        bool counted = k.seen || k.pressed < 0 || now_ms - k.pressed >= tap_hold_ms;
+        if (k.latched && counted) k.latched = false;
         k.seen = false;
     }
 }

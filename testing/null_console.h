@@ -1,24 +1,23 @@
 // A console that does nothing and asks nothing: every key is up, every read
 // is empty, time does not pass. For fuzz targets, which should run at the
 // speed of the code under test instead of that of a screen model, and for
-// tests that put a console of their own over it.
+// tests and benchmarks that stand in for some of its calls.
 #pragma once
 
 #include "io/console.h"
-#include "testing/script_console.h"
 
 namespace bgz {
 
-class NullConsole : public Console {
+class NullParts final : public Display, public Input, public World {
 public:
     void write(std::string_view) override {}
     void set_colour(int) override {}
     void clear() override {}
     void show_cursor(bool) override {}
-    void present() override {}
     void wait_key() override {}
     bool wait_key_for(int) override { return false; }
     bool held(int) override { return false; }
+    void swallow_held() override {}
     std::string read_token() override { return ""; }
     std::optional<long long> read_int() override { return std::nullopt; }
     void sleep_ms(int) override {}
@@ -30,8 +29,14 @@ public:
     std::string site() override { return default_site; }
     std::optional<std::string> read_resource(const std::string&) override { return std::nullopt; }
     std::vector<std::string> resource_folders() override { return {}; }
-    // As the scripted console: the game's stop as an exception.
-    [[noreturn]] void quit(int status) override { throw ScriptQuit{status}; }
+};
+
+class NullConsole : public Console {
+public:
+    NullConsole() : Console(parts_, parts_, parts_) {}
+
+private:
+    NullParts parts_;
 };
 
 }  // namespace bgz

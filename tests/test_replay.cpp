@@ -9,8 +9,8 @@
 #include "level_walk.h"
 #include "game/levels/levels.h"
 #include "replay/recording.h"
-#include "replay/recording_console.h"
-#include "replay/replay_console.h"
+#include "replay/recorder.h"
+#include "replay/replayer.h"
 
 namespace bgz::test {
 
@@ -48,9 +48,10 @@ protected:
         c[1] = difficulty;
         std::string bytes;
         {
-            RecordingConsole rec(con, [&](std::string_view b) { bytes += b; });
+            Recorder rec(con.Console::input(), con.world(), [&](std::string_view b) { bytes += b; });
+            Console recorded(con.display(), rec, rec);
             try {
-                game(rec);
+                game(recorded);
             } catch (const ScriptEnd&) {
             }
             if (end) rec.end();
@@ -65,11 +66,8 @@ protected:
         ReadRecording r = read_recording(bytes);
         EXPECT_NE(r.status, ReadRecording::bad) << r.error;
         screen.key("");  // the key the replay's end waits for
-        ReplayConsole rep(screen, r);
         try {
-            game(rep);
-        } catch (const ScriptQuit& q) {
-            return q.status;
+            return show_replay(screen, r, game);
         } catch (const ScriptEnd&) {
             ADD_FAILURE() << "the replay waited for more keys";
         }

@@ -1,9 +1,9 @@
-// The console on a POSIX terminal: termios raw mode, VT output through
-// VtWriter, keys through the key decoder and the held-key set.
+// The driver of a POSIX terminal: termios raw mode, VT output through
+// VtWriter, the terminal's bytes decoded into key events.
 //
 // Start-up is all or nothing, and every mode it sets is one step of a fixed
-// list that is undone in reverse order on every way out: the destructor,
-// quit(), Ctrl+C, every signal whose default action ends the process
+// list that is undone in reverse order on every way out: the end of the
+// game (Quit unwinds to main, which ends the driver), Ctrl+C, every signal whose default action ends the process
 // (which then ends the game as it would have) and, as far as a signal
 // handler can (write() and tcsetattr() only), a crash. SIGTSTP undoes the
 // steps, stops, and on SIGCONT sets them up again and redraws the frame.
@@ -26,12 +26,10 @@
 #include <vector>
 
 #include "io/console.h"
-#include "text/encoding.h"
-#include "term/frame_hold.h"
-#include "term/held_keys.h"
+#include "io/driver.h"
 #include "term/key_decoder.h"
 #include "term/key_stream.h"
-#include "term/line_input.h"
+#include "text/encoding.h"
 #include "drivers/posix/fetch_child.h"
 #include "drivers/posix/write_all.h"
 #include "drivers/process.h"
@@ -125,19 +123,13 @@ void restore_signal_actions() {
 
 // Waits in the game's own time units.
 constexpr int kitty_detect_ms = 300;   // a terminal that answers neither query
-constexpr int release_grace_ms = 300;  // kitty: keys still down before line input
+constexpr int kitty_release_grace_ms = 300;  // keys still down before line input
 
 // Input is read in pieces of read_piece bytes and decoded as it comes. One
 // look at the terminal reads at most max_look_bytes of what is waiting, so
 // that a flood of bytes (a paste) never stops the frames for long.
 constexpr size_t read_piece = 4096;
 constexpr size_t max_look_bytes = 64 * 1024;
-// Of the keys that arrived since the game last looked, the last this many
-// count. More than that at once is no hand's typing but a paste, and the
-// older ones were overtaken by newer input before the game could see them:
-// a paste is dropped as it comes but for its last keys, and a key typed
-// after it is answered at once instead of after every pasted one.
-constexpr size_t max_burst_events = 64;
 
 // The terminal may be gone: then there is nothing more to restore there.
 void raw_write(const char* s, size_t n) { posix::write_all(g_out, s, n); }
@@ -178,8 +170,6 @@ void restore_terminal(int when = TCSAFLUSH) {
         }
     }
 }
-
-void restore_at_exit() { restore_terminal(); }
 
 void on_end_signal(int sig) {
     restore_terminal();
@@ -259,16 +249,10 @@ private:
     sigset_t old_;
 };
 
-long long now_ms() {
+long long monotonic_ms() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-long long now_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
 bool is_gbk_codeset(const std::string& name) {
@@ -307,19 +291,14 @@ TerminalEncoding terminal_encoding(OutputEncoding chosen) {
     return locale_encoding();
 }
 
-// ---- The console -----------------------------------------------------------
+// ---- The driver ------------------------------------------------------------
 
-class PosixConsole final : public SystemWorld {
+class PosixDriver final : public SystemDriver {
 public:
-    PosixConsole(TerminalEncoding encoding, int fetch_timeout_s, int chord_window_ms, std::string site)
-        : SystemWorld(std::move(site)),
-          writer_(encoding),
-          held_(HeldKeys::Mode::fallback, chord_window_ms),
-          line_input_([this](std::string& line) { return next_line(line); }),
-          fetch_timeout_s_(fetch_timeout_s),
-          chord_window_ms_(chord_window_ms) {}
+    PosixDriver(TerminalEncoding encoding, int fetch_timeout_s)
+        : writer_(encoding), fetch_timeout_s_(fetch_timeout_s) {}
 
-    ~PosixConsole() override {
+    ~PosixDriver() override {
         if (started_) {
             send(writer_.present());
             restore_terminal();
@@ -330,33 +309,48 @@ public:
 
     bool start(std::string& error);
 
+    // ---- screen
     void write(std::string_view utf8) override { writer_.write(utf8); }
     void set_colour(int attr) override { writer_.set_colour(attr); }
-    void clear() override {
-        // A frame drawn and never presented is shown for a moment first.
-        if (writer_.has_unpresented()) sleep_ms(frame_hold_ms);
-        writer_.clear();
-    }
+    void clear() override { writer_.clear(); }
     void show_cursor(bool visible) override {
         writer_.show_cursor(visible);
         g_cursor_hidden = visible ? 0 : 1;
     }
-    void present() override { send(writer_.present()); }
-
-    void wait_key() override;
-    bool wait_key_for(int ms) override;
-    bool held(int vk) override;
-    void swallow_held() override { held_.swallow(now_ms()); }
-    std::string read_token() override;
-    std::optional<long long> read_int() override;
-    void sleep_ms(int ms) override;
-    void notice_box(std::string_view text, std::string_view caption) override;
-    std::optional<std::string> fetch(const std::string& url) override;
-    void open_url(const std::string& url) override {
-        present();
-        run_open_url(url);
+    void present(Moment why, int) override {
+        // Line input shows the frame itself once the terminal echoes.
+        if (why == Moment::read) return;
+        send(writer_.present());
+        service();
     }
-    [[noreturn]] void quit(int status) override;
+
+    // ---- input
+    long long now_ms() override { return monotonic_ms(); }
+    bool reports_releases() override { return kitty_; }
+    bool poll(int timeout_ms, std::vector<InputEvent>& events) override;
+    int release_grace_ms() override { return kitty_ ? kitty_release_grace_ms : 0; }
+    bool read_line(std::string& line) override;
+    void end_line_input() override;
+
+    // ---- world
+    bool notice_box(std::string_view text, std::string_view caption) override {
+        std::string out = writer_.present();
+        out += writer_.notice_box(text, caption);
+        send(out);
+        return false;  // the engine waits for the key that closes it
+    }
+    void redraw() override {
+        writer_.invalidate();
+        send(writer_.present());
+    }
+    std::optional<std::string> fetch(const std::string& url) override;
+    void open_url(const std::string& url) override { run_open_url(url); }
+    void end(int status) override {
+        send(writer_.present());
+        restore_terminal();
+        // A failure message stays readable on the normal screen.
+        if (status != 0 && status != 130) send(writer_.plain_text());
+    }
 
 private:
     void send(const std::string& bytes);
@@ -368,41 +362,26 @@ private:
     bool fill(int timeout_ms);
     // An event decoded from the terminal's bytes.
     void collect(const InputEvent& e);
-    // The keys collected since the last call, repeats of swallowed keys
-    // dropped; a partial sequence that has waited its time is taken first.
-    std::vector<InputEvent> take();
-    // What is waiting now, without waiting for more.
-    std::vector<InputEvent> drain();
-    // Blocks until a key press ends the wait, or until the deadline (now_ms;
-    // -1 none) has passed; the events go to the held set.
-    std::vector<InputEvent> wait_press(long long deadline = -1);
-    void feed(const std::vector<InputEvent>& events) { held_.feed(events, now_ms()); }
-
+    void arrive(std::string_view bytes) {
+        keys_.arrive(bytes, now_ms(), [this](const Decoded& d, std::string_view) { collect(d.event); });
+    }
     bool detect_kitty();
-    void enter_line_mode();
-    void leave_line_mode();
-    bool next_line(std::string& line);
-    template <class F>
-    auto with_line_input(F f);
 
     VtWriter writer_;
-    HeldKeys held_;
-    LineInput line_input_;
     int fetch_timeout_s_;
-    int chord_window_ms_;  // without release events: the wait for keys pressed together
     bool started_ = false;
     bool kitty_ = false;
     bool line_mode_ = false;
     // The terminal's bytes as they come: a control string or a long escape
     // sequence stays open across reads and modes.
     KeyStream keys_;
-    std::vector<InputEvent> burst_;  // keys collected and not taken yet: the last max_burst_events
+    std::vector<InputEvent> pending_;  // decoded and not handed to the engine yet
     bool flags_reply_ = false, attributes_reply_ = false;  // the start-up queries' answers
     bool fetching_ = false, quit_asked_ = false;  // Ctrl+C during a download
     std::string line_bytes_;      // typed text past the last line taken
 };
 
-bool PosixConsole::start(std::string& error) {
+bool PosixDriver::start(std::string& error) {
     auto fail = [&](const char* why) {
         error = why;
         restore_terminal();
@@ -450,42 +429,36 @@ bool PosixConsole::start(std::string& error) {
         g_active[step_screen_modes] = 1;
     }
     started_ = true;
-    static bool at_exit = false;
-    if (!at_exit) {
-        std::atexit(restore_at_exit);
-        at_exit = true;
-    }
     update_size();
     kitty_ = detect_kitty();
     if (kitty_) {
         SignalBlock block;
         raw_write(kitty_push);
         g_active[step_kitty] = 1;
-        held_ = HeldKeys(HeldKeys::Mode::exact, chord_window_ms_);
     }
     return true;
 }
 
-bool PosixConsole::detect_kitty() {
+bool PosixDriver::detect_kitty() {
     raw_write(kitty_query);
     long long deadline = now_ms() + kitty_detect_ms;
     for (long long left; !attributes_reply_ && (left = deadline - now_ms()) > 0;)
         if (!fill(static_cast<int>(left))) break;
-    burst_.clear();  // keys typed meanwhile are dropped
+    pending_.clear();  // keys typed meanwhile are dropped
     return attributes_reply_ && flags_reply_;  // neither reply in time: no protocol
 }
 
-void PosixConsole::send(const std::string& bytes) {
+void PosixDriver::send(const std::string& bytes) {
     if (!bytes.empty()) raw_write(bytes.data(), bytes.size());
 }
 
-void PosixConsole::update_size() {
+void PosixDriver::update_size() {
     struct winsize ws;
     if (ioctl(g_out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
         writer_.set_size(ws.ws_col, ws.ws_row);
 }
 
-void PosixConsole::service() {
+void PosixDriver::service() {
     bool changed = false;
     if (g_resized) {
         g_resized = 0;
@@ -500,160 +473,62 @@ void PosixConsole::service() {
     if (changed) send(line_mode_ ? writer_.present_for_input() : writer_.present());
 }
 
-bool PosixConsole::fill(int timeout_ms) {
+bool PosixDriver::fill(int timeout_ms) {
     long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
     for (size_t taken = 0; taken < max_look_bytes;) {
         int wait = 0;
         if (taken == 0 && deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - now_ms()));
         if (taken == 0 && deadline < 0) wait = -1;
         struct pollfd p = {g_in, POLLIN, 0};
-        int r = poll(&p, 1, wait);
+        int r = ::poll(&p, 1, wait);
         if (r < 0) {
             if (errno == EINTR) {
                 service();
                 continue;
             }
-            quit(1);
+            throw Quit{1};
         }
         if (r == 0) return taken > 0;
         char buf[read_piece];
         ssize_t n = ::read(g_in, buf, sizeof buf);
         if (n > 0) {
             taken += static_cast<size_t>(n);
-            keys_.arrive(std::string_view(buf, static_cast<size_t>(n)), now_ms(),
-                         [this](const Decoded& d, std::string_view) { collect(d.event); });
+            arrive(std::string_view(buf, static_cast<size_t>(n)));
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        quit(n == 0 ? 0 : 1);  // the terminal has gone: end cleanly
+        throw Quit{n == 0 ? 0 : 1};  // the terminal has gone: end cleanly
     }
     return true;
 }
 
-void PosixConsole::collect(const InputEvent& e) {
-    if (e.quit) {
-        // During a download the game ends once curl is stopped.
-        if (fetching_) {
-            quit_asked_ = true;
-            return;
-        }
-        quit(130);
+void PosixDriver::collect(const InputEvent& e) {
+    // During a download the game ends once curl is stopped.
+    if (e.quit && fetching_) {
+        quit_asked_ = true;
+        return;
     }
     if (e.type == InputEvent::Type::kitty_flags) flags_reply_ = true;
     if (e.type == InputEvent::Type::device_attributes) attributes_reply_ = true;
-    if (e.type != InputEvent::Type::key && e.type != InputEvent::Type::focus_out) return;
-    if (burst_.size() >= max_burst_events) {
-        // The older half goes. A lost focus still lets the keys go, and
-        // with release events the held set still sees every press and
-        // release, so that no key stays down.
-        auto half = burst_.begin() + static_cast<std::ptrdiff_t>(burst_.size() / 2);
-        std::vector<InputEvent> kept;
-        for (auto it = burst_.begin(); it != half; ++it)
-            if (it->type == InputEvent::Type::focus_out ||
-                (held_.mode() == HeldKeys::Mode::exact && it->escape_code))
-                kept.push_back(*it);
-        if (!kept.empty()) feed(kept);
-        burst_.erase(burst_.begin(), half);
-    }
-    burst_.push_back(e);
+    pending_.push_back(e);
 }
 
-std::vector<InputEvent> PosixConsole::take() {
-    long long now = now_ms();
-    keys_.settle(now, [this](const Decoded& d, std::string_view) { collect(d.event); });
-    std::vector<InputEvent> events;
-    events.swap(burst_);
-    held_.filter(events, now);
-    return events;
-}
-
-std::vector<InputEvent> PosixConsole::drain() {
-    fill(0);
-    return take();
-}
-
-std::vector<InputEvent> PosixConsole::wait_press(long long deadline) {
-    auto presses = [](const std::vector<InputEvent>& events) {
-        return std::any_of(events.begin(), events.end(), HeldKeys::ends_wait);
-    };
-    for (;;) {
-        std::vector<InputEvent> events = take();
-        bool pressed = presses(events);
-        if (!pressed) {
-            // A partial sequence waits only a moment for the rest.
-            int idle = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - now_ms()));
-            if (idle == 0) {  // a partial sequence stays for the next look
-                feed(events);
-                return events;
-            }
-            int wait = idle;
-            if (keys_.waiting()) {
-                int rest = static_cast<int>(std::max(0LL, keys_.deadline() - now_ms()));
-                wait = idle < 0 ? rest : std::min(idle, rest);
-            }
-            if (fill(wait) && held_.mode() == HeldKeys::Mode::fallback && chord_window_ms_ > 0) {
-                // No release events: collect the keys pressed together with
-                // the first one.
-                long long end = now_ms() + chord_window_ms_;
-                for (long long left; (left = end - now_ms()) > 0;)
-                    if (!fill(static_cast<int>(left))) break;
-            }
-            std::vector<InputEvent> more = take();
-            events.insert(events.end(), more.begin(), more.end());
-            pressed = presses(more);
-        }
-        feed(events);
-        if (pressed) return events;
-    }
-}
-
-void PosixConsole::wait_key() {
-    present();
+bool PosixDriver::poll(int timeout_ms, std::vector<InputEvent>& events) {
     service();
-    held_.begin_wait(now_ms());
-    wait_press();
-}
-
-bool PosixConsole::wait_key_for(int ms) {
-    present();
-    service();
-    held_.begin_wait(now_ms());
-    for (const InputEvent& e : wait_press(now_ms() + ms))
-        if (HeldKeys::ends_wait(e)) return true;
-    return false;
-}
-
-bool PosixConsole::held(int vk) {
-    service();
-    feed(drain());
-    return held_.held(vk, now_ms());
-}
-
-void PosixConsole::sleep_ms(int ms) {
-    present();
-    held_.next_frame(now_ms());
-    long long deadline = now_ns() + static_cast<long long>(ms) * 1000000LL;
-    for (;;) {
-        service();
-        long long left = deadline - now_ns();
-        if (left <= 0) return;
-        if (left < 1000000LL) {
-            // The last fraction of a millisecond, which poll cannot wait.
-            timespec ts = {0, static_cast<long>(left)};
-            nanosleep(&ts, nullptr);
-            continue;
-        }
-        // Keys typed meanwhile are taken as they come: Ctrl+C ends the game
-        // at once and the held set sees every arrival at its time.
-        int wait = static_cast<int>(left / 1000000LL);
-        if (keys_.waiting()) wait = static_cast<int>(std::clamp(keys_.deadline() - now_ms(), 0LL, wait * 1LL));
-        fill(wait);
-        feed(take());
+    // A partial sequence waits only a moment for the rest.
+    int wait = timeout_ms;
+    if (keys_.waiting()) {
+        int rest = static_cast<int>(std::max(0LL, keys_.deadline() - now_ms()));
+        wait = wait < 0 ? rest : std::min(wait, rest);
     }
+    bool came = fill(wait);
+    keys_.settle(now_ms(), [this](const Decoded& d, std::string_view) { collect(d.event); });
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    return came;
 }
 
-std::optional<std::string> PosixConsole::fetch(const std::string& url) {
-    present();
+std::optional<std::string> PosixDriver::fetch(const std::string& url) {
     // The terminal is watched while curl runs: Ctrl+C (0x03, or the
     // keyboard protocol's code) ends the download and the game at once,
     // curl first. Every other key is kept for the game, as at any time.
@@ -667,82 +542,33 @@ std::optional<std::string> PosixConsole::fetch(const std::string& url) {
             end_status = n == 0 ? 0 : 1;
             return true;
         }
-        keys_.arrive(std::string_view(buf, static_cast<size_t>(n)), now_ms(),
-                     [this](const Decoded& d, std::string_view) { collect(d.event); });
+        arrive(std::string_view(buf, static_cast<size_t>(n)));
         if (quit_asked_) end_status = 130;
         return end_status >= 0;
     }};
     std::optional<std::string> answer = run_fetch(url, fetch_timeout_s_, watch);
     fetching_ = false;
-    if (end_status >= 0) quit(end_status);
+    if (end_status >= 0) throw Quit{end_status};
     return answer;
 }
 
-void PosixConsole::notice_box(std::string_view text, std::string_view caption) {
-    std::string out = writer_.present();
-    out += writer_.notice_box(text, caption);
-    send(out);
-    // Closed like a message box's only button: Enter, Space or Escape.
-    for (bool closed = false; !closed;) {
-        for (const InputEvent& e : wait_press()) {
-            if (!HeldKeys::ends_wait(e)) continue;
-            if (e.vk == vk_return || e.vk == vk_space || e.vk == vk_escape) closed = true;
+bool PosixDriver::read_line(std::string& line) {
+    if (!line_mode_) {
+        {
+            SignalBlock block;
+            if (kitty_) {
+                raw_write(kitty_pop);
+                g_active[step_kitty] = 0;
+            }
+            g_line_mode = 1;
+            tcsetattr(g_in, TCSANOW, &g_line);
         }
+        // Keys typed before the switch are no part of the line; a partial
+        // sequence stays, to be completed by the bytes that follow.
+        pending_.clear();
+        line_mode_ = true;
+        send(writer_.present_for_input());
     }
-    held_.begin_wait(now_ms());  // the box swallowed its key
-    present();  // the screen as it was
-}
-
-void PosixConsole::enter_line_mode() {
-    if (line_mode_) return;
-    std::string out;
-    if (kitty_ && held_.mode() == HeldKeys::Mode::exact) {
-        // Let the keys still down be released while their codes can be
-        // read, or their release would land in the typed line.
-        long long end = now_ms() + release_grace_ms;
-        for (;;) {
-            feed(drain());
-            bool down = false;
-            for (int vk = 1; vk < 256; ++vk)
-                if (vk != vk_control && held_.down(vk, now_ms())) down = true;
-            long long left = end - now_ms();
-            if (!down || left <= 0) break;
-            fill(static_cast<int>(left));
-        }
-    }
-    {
-        SignalBlock block;
-        if (kitty_) {
-            raw_write(kitty_pop);
-            g_active[step_kitty] = 0;
-        }
-        g_line_mode = 1;
-        tcsetattr(g_in, TCSANOW, &g_line);
-    }
-    // Keys typed before the switch are no part of the line; a partial
-    // sequence stays, to be completed by the bytes that follow.
-    burst_.clear();
-    line_mode_ = true;
-    send(writer_.present_for_input());
-}
-
-void PosixConsole::leave_line_mode() {
-    if (!line_mode_) return;
-    {
-        SignalBlock block;
-        g_line_mode = 0;
-        tcsetattr(g_in, TCSANOW, &g_raw);
-        if (kitty_) {
-            raw_write(kitty_push);
-            g_active[step_kitty] = 1;
-        }
-    }
-    line_mode_ = false;
-    held_.release_all();
-}
-
-bool PosixConsole::next_line(std::string& line) {
-    enter_line_mode();
     std::string raw;
     for (;;) {
         size_t p = line_bytes_.find_first_of("\r\n");
@@ -754,7 +580,7 @@ bool PosixConsole::next_line(std::string& line) {
             break;
         }
         struct pollfd pfd = {g_in, POLLIN, 0};
-        int r = poll(&pfd, 1, -1);
+        int r = ::poll(&pfd, 1, -1);
         if (r < 0) {
             if (errno == EINTR) {
                 service();
@@ -788,53 +614,35 @@ bool PosixConsole::next_line(std::string& line) {
     return true;
 }
 
-// Runs a read of LineInput; a line is read from the terminal (in line mode,
-// with the prompt shown only once the terminal echoes) when the rest of the
-// last one does not serve.
-template <class F>
-auto PosixConsole::with_line_input(F f) {
-    auto result = f();
-    leave_line_mode();
-    present();
-    return result;
-}
-
-std::string PosixConsole::read_token() {
-    std::optional<std::string> token = with_line_input([&] { return line_input_.token(); });
-    if (!token) quit(0);  // end of input: the player has gone
-    return *token;
-}
-
-std::optional<long long> PosixConsole::read_int() {
-    LineInput::Int n = with_line_input([&] { return line_input_.integer(); });
-    if (n.eof) quit(0);
-    return n.value;
-}
-
-void PosixConsole::quit(int status) {
-    send(writer_.present());
-    restore_terminal();
-    // A failure message stays readable on the normal screen.
-    if (status != 0 && status != 130) send(writer_.plain_text());
-    std::exit(status);
+void PosixDriver::end_line_input() {
+    if (!line_mode_) return;
+    {
+        SignalBlock block;
+        g_line_mode = 0;
+        tcsetattr(g_in, TCSANOW, &g_raw);
+        if (kitty_) {
+            raw_write(kitty_push);
+            g_active[step_kitty] = 1;
+        }
+    }
+    line_mode_ = false;
 }
 
 }  // namespace
 
-std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
+std::unique_ptr<Driver> make_system_driver(const ConsoleOptions& options) {
     if (g_exists) {
         std::fputs("bgz: the terminal is already in use\n", stderr);
         return nullptr;
     }
-    auto console = std::make_unique<PosixConsole>(terminal_encoding(options.encoding), options.fetch_timeout_s,
-                                                  options.chord_window_ms, options.site);
+    auto driver = std::make_unique<PosixDriver>(terminal_encoding(options.encoding), options.fetch_timeout_s);
     g_exists = true;
     std::string error;
-    if (!console->start(error)) {
+    if (!driver->start(error)) {
         std::fprintf(stderr, "bgz: %s\n", error.c_str());
         return nullptr;
     }
-    return console;
+    return driver;
 }
 
 std::function<void(std::string_view)> system_recorder() { return {}; }

@@ -1,11 +1,10 @@
-// The console in a web page, built with Emscripten. ASYNCIFY lets the
-// game's blocking calls (wait_key, sleep_ms, line input, the notice box,
-// the download) wait on the page's promises, so the game code stays as it
-// is. While the game waits, the page calls the exports at the bottom of
-// this file for every key event: the held set is exact at all times, and
-// nothing polls.
-#include "drivers/web/web_console.h"
-
+// The driver of a web page, built with Emscripten: the game's output goes
+// to the page's terminal (xterm.js) through VtWriter, keys come from the
+// page's keydown and keyup events, the outside world (storage, fetch, new
+// tabs, the notice modal) is the page's (web/page.js, Module.bgzPage).
+// ASYNCIFY lets the engine's blocking waits wait on the page's promises.
+// The page calls the exports at the bottom of this file for every key
+// event; they wait in a queue for the engine, which every event wakes.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -13,17 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "drivers/file_replace.h"
-#include "term/frame_hold.h"
-#include "term/held_keys.h"
-#include "term/key_decoder.h"
-#include "term/line_input.h"
 #include "drivers/process.h"
 #include "drivers/system_console.h"
-#include "io/url.h"
-#include "term/vt_writer.h"
 #include "drivers/web/key_codes.h"
 #include "drivers/web/line_editor.h"
+#include "io/driver.h"
+#include "io/url.h"
+#include "term/key_decoder.h"
+#include "term/vt_writer.h"
 
 namespace bgz {
 
@@ -49,11 +45,12 @@ EM_ASYNC_JS(void, page_ended, (int status), {
 EM_ASYNC_JS(void, page_next_input, (), { await Module.bgzPage.nextInput(); });
 // The same, or after ms when no input came first.
 EM_ASYNC_JS(void, page_next_input_for, (double ms), { await Module.bgzPage.nextInput(ms); });
+// Resolves after ms, whatever comes meanwhile (the keys wait in the queue).
+EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
 // The recording of the run, as it is made (the page keeps the last runs).
 EM_JS(void, page_recorded, (const char* bytes, int length), {
     Module.bgzPage.recorded(HEAPU8.slice(bytes, bytes + length));
 });
-EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
 EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption), {
     await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption));
 });
@@ -68,12 +65,6 @@ EM_ASYNC_JS(int, page_fetch, (const char* url, int timeout_ms, char* out, int ma
 
 long long now_ms() { return static_cast<long long>(emscripten_get_now()); }
 
-// A sleep that begins this soon after the last one ended keeps its cadence:
-// it ends a whole sleep after the last one's end, so the time a frame takes
-// to draw and the browser's timer lateness do not add up (level 8 flies a
-// frame every 50 ms, not every 50 ms plus the drawing).
-constexpr double cadence_slack_ms = 10;
-
 // The page's terminal: the classic console width, which holds the widest
 // screen (the chapter menus need 65 columns), and the game's height.
 constexpr int page_cols = min_window_cols > 80 ? min_window_cols : 80;
@@ -85,80 +76,73 @@ const char screen_setup[] = "\x1b[0;40m\x1b[2J\x1b[H";
 // The save file the game writes; the page keeps its code in storage.
 const char save_name[] = "userdata.txt";
 
-class WebConsole;
-WebConsole* g_console = nullptr;
+class WebDriver;
+WebDriver* g_driver = nullptr;
 
-class WebConsole final : public SystemWorld {
+class WebDriver final : public SystemDriver {
 public:
-    WebConsole(int fetch_timeout_s, std::string site)
-        : SystemWorld(std::move(site)),
-          writer_(TerminalEncoding::utf8, GlyphWidths::gbk),  // the page's width rule is the game's
-          held_(HeldKeys::Mode::exact, 0),  // a page reports every release: no chord window
-          line_input_([this](std::string& line) { return next_line(line); }),
+    explicit WebDriver(int fetch_timeout_s)
+        : writer_(TerminalEncoding::utf8, GlyphWidths::gbk),  // the page's width rule is the game's
           fetch_timeout_ms_(fetch_timeout_s * 1000) {
         writer_.set_size(page_cols, page_rows);
         page_open(page_cols, page_rows);
         send(screen_setup);
-        g_console = this;
+        g_driver = this;
     }
-    ~WebConsole() override { g_console = nullptr; }
+    ~WebDriver() override { g_driver = nullptr; }
 
+    // ---- screen
     void write(std::string_view utf8) override { writer_.write(utf8); }
     void set_colour(int attr) override { writer_.set_colour(attr); }
-    void clear() override {
-        // A frame drawn and never presented is shown for a moment first.
-        if (writer_.has_unpresented()) sleep_ms(frame_hold_ms);
-        writer_.clear();
-    }
+    void clear() override { writer_.clear(); }
     void show_cursor(bool visible) override { writer_.show_cursor(visible); }
-    void present() override { send(writer_.present()); }
-
-    void wait_key() override {
-        settle();
-        held_.begin_wait(now_ms());
-        for (unsigned start = presses_; presses_ == start;) page_next_input();
+    void present(Moment why, int) override {
+        sleeping_ = why == Moment::sleep || why == Moment::hold;
+        // Line input shows the frame itself once the page echoes.
+        if (why == Moment::read) return;
+        send(writer_.present());
     }
-    bool wait_key_for(int ms) override {
-        settle();
-        held_.begin_wait(now_ms());
-        double end = emscripten_get_now() + ms;
-        for (unsigned start = presses_; presses_ == start;) {
-            double left = end - emscripten_get_now();
-            if (left <= 0) return false;
-            page_next_input_for(left);
-        }
+
+    // ---- input: the page reports every press and release
+    long long now_ms() override { return static_cast<long long>(emscripten_get_now()); }
+    bool reports_releases() override { return true; }
+    bool poll(int timeout_ms, std::vector<InputEvent>& events) override {
+        if (timeout_ms > 0 && sleeping_)
+            page_sleep(timeout_ms);
+        else if (queue_.empty() && timeout_ms < 0)
+            page_next_input();
+        else if (queue_.empty() && timeout_ms > 0)
+            page_next_input_for(timeout_ms);
+        bool came = !queue_.empty();
+        events.insert(events.end(), queue_.begin(), queue_.end());
+        queue_.clear();
+        return came;
+    }
+    int release_grace_ms() override { return 0; }
+    bool read_line(std::string& line) override;
+    void end_line_input() override {
+        if (!line_mode_) return;
+        line_mode_ = false;
+        page_line_mode(0);
+    }
+
+    // ---- world
+    bool notice_box(std::string_view text, std::string_view caption) override {
+        page_notice(std::string(text).c_str(), std::string(caption).c_str());
         return true;
     }
-    bool held(int vk) override { return held_.held(vk, now_ms()); }
-    void swallow_held() override { held_.swallow(now_ms()); }
-    std::string read_token() override;
-    std::optional<long long> read_int() override;
-    void sleep_ms(int ms) override {
-        settle();
-        held_.next_frame(now_ms());
-        double now = emscripten_get_now();
-        double end = (now - sleep_end_ < cadence_slack_ms ? sleep_end_ : now) + ms;
-        sleep_end_ = end;
-        if (end > now) page_sleep(end - now);
-    }
-    void notice_box(std::string_view text, std::string_view caption) override {
-        settle();
-        page_notice(std::string(text).c_str(), std::string(caption).c_str());
-        // The key that opened the box has done its work: a quick press of
-        // it must not count again on the screen that follows.
-        held_.swallow(now_ms());
-        held_.begin_wait(now_ms());
+    void redraw() override {
+        writer_.invalidate();
+        send(writer_.present());
     }
     std::optional<std::string> fetch(const std::string& url) override;
     SaveResult save_file(const std::string& name, std::string_view bytes) override;
     void open_url(const std::string& url) override {
-        settle();
         if (valid_site(url)) page_open_url(url.c_str());
     }
-    [[noreturn]] void quit(int status) override {
-        settle();
+    void end(int status) override {
+        send(writer_.present());
         page_ended(status);
-        std::abort();  // never reached: the page does not resume an ended game
     }
 
     // ---- events from the page
@@ -167,7 +151,9 @@ public:
     bool key(const char* code, bool down, bool repeat);
     void text(const char* typed);
     void release_all() {
-        held_.release_all();
+        InputEvent lost;
+        lost.type = InputEvent::Type::focus_out;  // the keys go up elsewhere
+        queue_.push_back(lost);
         ctrl_sources_ = 0;
     }
 
@@ -175,32 +161,17 @@ private:
     void send(std::string_view bytes) {
         if (!bytes.empty()) page_write(bytes.data(), static_cast<int>(bytes.size()));
     }
-    // Before the game stops to wait: the frame is shown.
-    void settle() { present(); }
-    bool next_line(std::string& line);
-    template <class F>
-    auto with_line_input(F f) {
-        auto result = f();
-        if (line_mode_) {
-            line_mode_ = false;
-            page_line_mode(0);
-        }
-        present();
-        return result;
-    }
 
     VtWriter writer_;
-    HeldKeys held_;
-    LineInput line_input_;
     LineEditor editor_;
     int fetch_timeout_ms_;
-    unsigned presses_ = 0;     // key presses that end a wait, so far
-    unsigned ctrl_sources_ = 0;  // keys down that count as Ctrl (bit per key)
+    std::vector<InputEvent> queue_;  // from the page, not handed to the engine yet
+    unsigned ctrl_sources_ = 0;      // keys down that count as Ctrl (bit per key)
     bool line_mode_ = false;
-    double sleep_end_ = -1e9;  // when the last sleep was due to end
+    bool sleeping_ = false;  // the game sleeps: time passes whatever comes
 };
 
-bool WebConsole::key(const char* code, bool down, bool repeat) {
+bool WebDriver::key(const char* code, bool down, bool repeat) {
     // Keys typed into a line are text (the terminal's): only their releases
     // reach the held set, for keys that were down before.
     if (line_mode_ && down) return false;
@@ -219,50 +190,36 @@ bool WebConsole::key(const char* code, bool down, bool repeat) {
         if ((before != 0) == (ctrl_sources_ != 0) && !repeat) return !line_mode_;
         if (ctrl_sources_ != 0) e.action = before != 0 ? KeyAction::repeat : KeyAction::press;
     }
-    std::vector<InputEvent> events{e};
-    long long now = now_ms();
-    held_.filter(events, now);  // the repeats of a key that has done its work
-    for (const InputEvent& ev : events)
-        if (HeldKeys::ends_wait(ev)) ++presses_;
-    held_.feed(events, now);
+    queue_.push_back(e);
     return !line_mode_ && (k.vk != 0 || k.modifier);
 }
 
-void WebConsole::text(const char* typed) {
+void WebDriver::text(const char* typed) {
     if (!line_mode_) return;  // keys outside line input are the game's, not text
     send(editor_.feed(typed));
 }
 
-bool WebConsole::next_line(std::string& line) {
+bool WebDriver::read_line(std::string& line) {
     if (!line_mode_) {
         editor_.reset();  // nothing typed before the prompt counts
         line_mode_ = true;
         page_line_mode(1);
         send(writer_.present_for_input());
     }
+    // A page's input never ends: the player can always type on.
     while (!editor_.take_line(line)) page_next_input();
     writer_.note_echo(line);
     return true;
 }
 
-std::string WebConsole::read_token() {
-    // A page's input never ends: the player can always type on.
-    return with_line_input([&] { return line_input_.token(); }).value_or("");
-}
-
-std::optional<long long> WebConsole::read_int() {
-    return with_line_input([&] { return line_input_.integer(); }).value;
-}
-
-SaveResult WebConsole::save_file(const std::string& name, std::string_view bytes) {
-    SaveResult result = SystemWorld::save_file(name, bytes);
+SaveResult WebDriver::save_file(const std::string& name, std::string_view bytes) {
+    SaveResult result = SystemDriver::save_file(name, bytes);
     // The page keeps the code in its storage, and shows it.
     if (result != SaveResult::failed && name == save_name) page_saved(std::string(bytes).c_str());
     return result;
 }
 
-std::optional<std::string> WebConsole::fetch(const std::string& url) {
-    settle();
+std::optional<std::string> WebDriver::fetch(const std::string& url) {
     // As the terminal build's download: its first fetch_max_bytes; a
     // failed, cut-off or refused one brings nothing.
     std::vector<char> body(fetch_max_bytes);
@@ -273,16 +230,12 @@ std::optional<std::string> WebConsole::fetch(const std::string& url) {
 
 }  // namespace
 
-std::unique_ptr<Console> make_web_console(int fetch_timeout_s, std::string site) {
-    if (g_console) {
+std::unique_ptr<Driver> make_system_driver(const ConsoleOptions& options) {
+    if (g_driver) {
         std::fputs("bgz: the page already runs a game\n", stderr);
         return nullptr;
     }
-    return std::make_unique<WebConsole>(fetch_timeout_s, std::move(site));
-}
-
-std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
-    return make_web_console(options.fetch_timeout_s, options.site);
+    return std::make_unique<WebDriver>(options.fetch_timeout_s);
 }
 
 std::function<void(std::string_view)> system_recorder() {
@@ -302,15 +255,15 @@ void write_standard_output(std::string_view utf8, OutputEncoding) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int bgz_key(const char* code, int down, int repeat) {
-    return bgz::g_console && bgz::g_console->key(code, down != 0, repeat != 0) ? 1 : 0;
+    return bgz::g_driver && bgz::g_driver->key(code, down != 0, repeat != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void bgz_text(const char* typed) {
-    if (bgz::g_console) bgz::g_console->text(typed);
+    if (bgz::g_driver) bgz::g_driver->text(typed);
 }
 
 EMSCRIPTEN_KEEPALIVE void bgz_release_all() {
-    if (bgz::g_console) bgz::g_console->release_all();
+    if (bgz::g_driver) bgz::g_driver->release_all();
 }
 
 }  // extern "C"

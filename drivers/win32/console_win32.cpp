@@ -1,6 +1,6 @@
-// The Windows console: text attributes and the cursor through the console
-// API, held keys from the console's own key events, the notice as a
-// message box.
+// The driver of the Windows console: text attributes and the cursor
+// through the console API, key events from the console's own key records,
+// the notice as a message box.
 //
 // Output is gathered into a frame and drawn at once when the game stops to
 // wait, by the ConsolePainter: only the runs of cells that changed since the
@@ -10,8 +10,8 @@
 // a pipe or a file it goes there as bytes, GBK unless the options ask for
 // UTF-8.
 //
-// Keys: ReadConsoleInput's key-down and key-up records keep the held set
-// exact. They reach only the console that has the focus (in conhost and in
+// Keys: ReadConsoleInput's key-down and key-up records keep the engine's
+// held set exact. They reach only the console that has the focus (in conhost and in
 // Windows Terminal alike), and Wine makes them from a pseudo-terminal's
 // bytes, so the same code plays there.
 #include "drivers/system_console.h"
@@ -28,10 +28,8 @@
 
 #include "term/console_painter.h"
 #include "text/encoding.h"
-#include "term/frame_hold.h"
-#include "term/held_keys.h"
+#include "io/driver.h"
 #include "term/key_decoder.h"
-#include "term/line_input.h"
 #include "drivers/process.h"
 #include "drivers/win32/console_calls.h"
 #include "text/win32/wide.h"
@@ -80,8 +78,6 @@ InputEvent key_event(const KEY_EVENT_RECORD& k) {
     return e;
 }
 
-long long tick_ms() { return static_cast<long long>(GetTickCount64()); }
-
 HWND notice_owner() {
     HWND console = GetConsoleWindow();
     if (!console) return nullptr;
@@ -89,24 +85,81 @@ HWND notice_owner() {
     return root ? root : console;
 }
 
-class WinConsole;
-WinConsole* active_console = nullptr;
-BOOL WINAPI on_console_event(DWORD event);
-
-class WinConsole : public SystemWorld {
+// Standard input that is no console (a pipe, a file), read on a thread of
+// its own so that the engine can wait for it with a time limit, as for a
+// terminal's bytes.
+class PipeReader {
 public:
-    explicit WinConsole(const ConsoleOptions& options)
-        : SystemWorld(options.site),
-          options_(options),
-          line_input_([this](std::string& line) { return next_line(line); }) {
+    explicit PipeReader(HANDLE in) : in_(in) {
         InitializeCriticalSection(&lock_);
+        arrived_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+        if (!thread_) ended_ = true;
+    }
+    // The thread may be blocked in a read that never returns: it is left to
+    // end with the process.
+    ~PipeReader() {
+        if (thread_) CloseHandle(thread_);
     }
 
-    ~WinConsole() override {
-        present();
+    // Waits up to timeout_ms (INFINITE: no limit) for bytes, then moves
+    // those that came into out; false when none did. ended() tells why.
+    bool take(DWORD timeout_ms, std::string& out) {
+        WaitForSingleObject(arrived_, timeout_ms);
+        EnterCriticalSection(&lock_);
+        bool any = !bytes_.empty();
+        out += bytes_;
+        bytes_.clear();
+        if (!ended_) ResetEvent(arrived_);
+        LeaveCriticalSection(&lock_);
+        return any;
+    }
+    bool ended() {
+        EnterCriticalSection(&lock_);
+        bool e = ended_ && bytes_.empty();
+        LeaveCriticalSection(&lock_);
+        return e;
+    }
+
+private:
+    static DWORD WINAPI run(void* self) {
+        auto* r = static_cast<PipeReader*>(self);
+        for (;;) {
+            char buf[4096];
+            DWORD n = 0;
+            bool ok = r->in_ && r->in_ != INVALID_HANDLE_VALUE && ReadFile(r->in_, buf, sizeof buf, &n, nullptr) && n > 0;
+            EnterCriticalSection(&r->lock_);
+            if (ok)
+                r->bytes_.append(buf, n);
+            else
+                r->ended_ = true;
+            SetEvent(r->arrived_);
+            LeaveCriticalSection(&r->lock_);
+            if (!ok) return 0;
+        }
+    }
+
+    HANDLE in_;
+    HANDLE thread_ = nullptr;
+    HANDLE arrived_ = nullptr;
+    CRITICAL_SECTION lock_;
+    std::string bytes_;
+    bool ended_ = false;
+};
+
+class WinDriver;
+WinDriver* active_driver = nullptr;
+BOOL WINAPI on_console_event(DWORD event);
+
+class WinDriver final : public SystemDriver {
+public:
+    explicit WinDriver(const ConsoleOptions& options) : options_(options) { InitializeCriticalSection(&lock_); }
+
+    ~WinDriver() override {
+        show();
         restore();
         SetConsoleCtrlHandler(on_console_event, FALSE);
-        active_console = nullptr;
+        active_driver = nullptr;
         DeleteCriticalSection(&lock_);
     }
 
@@ -124,8 +177,8 @@ public:
         out_console_ = console_mode(out_, mode);
         calls_.set_handle(out_);
         in_console_ = console_mode(in_, in_mode_);
-        // Bytes from a pipe carry no releases.
-        held_ = HeldKeys(in_console_ ? HeldKeys::Mode::exact : HeldKeys::Mode::fallback, options_.chord_window_ms);
+        // Bytes from a pipe carry no releases: they are read as they come.
+        if (!in_console_) pipe_ = std::make_unique<PipeReader>(in_);
 
         if (out_console_) {
             CONSOLE_SCREEN_BUFFER_INFO info;
@@ -166,7 +219,7 @@ public:
             if (old_cp != cp_gbk && SetConsoleCP(cp_gbk))
                 undo_.push_back([old_cp] { SetConsoleCP(old_cp); });
         }
-        active_console = this;
+        active_driver = this;
         SetConsoleCtrlHandler(on_console_event, TRUE);
         return true;
     }
@@ -183,31 +236,70 @@ public:
         LeaveCriticalSection(&lock_);
     }
 
-    // ---- output
+    // ---- screen
     void write(std::string_view utf8) override {
         if (utf8.empty()) return;
-        unseen_.wrote(utf8);
         if (out_console_)
             painter_.write(colour_, utf8);
         else
             stream_ += utf8;
     }
-
     void set_colour(int attr) override { colour_ = attr; }
-
     void clear() override {
         // A pipe or a file keeps everything; a console drops what the
         // clear would have wiped anyway.
-        if (!out_console_) return;
-        // A frame drawn and never presented is shown for a moment first.
-        if (unseen_.unseen()) sleep_ms(frame_hold_ms);
-        painter_.clear();
+        if (out_console_) painter_.clear();
+    }
+    void show_cursor(bool visible) override { cursor_wanted_ = visible; }
+    void present(Moment why, int) override {
+        if (why == Moment::wait || why == Moment::timed_wait) last_read_was_key_ = true;
+        sleeping_ = why == Moment::sleep || why == Moment::hold;
+        show();
     }
 
-    void show_cursor(bool visible) override { cursor_wanted_ = visible; }
+    // ---- input
+    long long now_ms() override { return static_cast<long long>(GetTickCount64()); }
+    bool reports_releases() override { return in_console_; }
+    bool poll(int timeout_ms, std::vector<InputEvent>& events) override {
+        DWORD wait = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms);
+        if (in_console_) return take_records(wait, events);
+        // Piped bytes are no typing: they are read when the game asks for
+        // a key or a line, so that a script of keys plays a wait at a time.
+        if (sleeping_ && timeout_ms > 0) {
+            Sleep(wait);
+            return false;
+        }
+        return take_bytes(wait, events);
+    }
+    int release_grace_ms() override { return 0; }
+    bool read_line(std::string& line) override {
+        bool ok = in_console_ ? read_console_line(line) : read_byte_line(line);
+        last_read_was_key_ = false;
+        return ok;
+    }
+    void end_line_input() override {}
 
-    void present() override {
-        unseen_.seen();
+    // ---- world
+    bool notice_box(std::string_view text, std::string_view caption) override {
+        MessageBoxW(notice_owner(), win32::widen(text).c_str(), win32::widen(caption).c_str(),
+                    MB_OK | MB_ICONERROR);
+        return true;
+    }
+    void redraw() override {
+        painter_.invalidate();
+        show();
+    }
+    std::optional<std::string> fetch(const std::string& url) override {
+        return run_fetch(url, options_.fetch_timeout_s);
+    }
+    void open_url(const std::string& url) override { run_open_url(url); }
+    void end(int) override {
+        show();
+        restore();
+    }
+
+private:
+    void show() {
         EnterCriticalSection(&lock_);
         if (!restored_) {
             if (out_console_)
@@ -218,131 +310,56 @@ public:
         LeaveCriticalSection(&lock_);
     }
 
-    // ---- input
-    void wait_key() override {
-        present();
-        last_read_was_key_ = true;
-        held_.begin_wait(tick_ms());
-        if (!in_console_) {
-            // Piped bytes mean what a terminal's would (one byte one key,
-            // without releases): what one read brought is all there is of
-            // a sequence, and a control string is no key, however it came.
-            for (;;) {
-                if (byte_pos_ >= bytes_.size() && !read_bytes()) end_of_input();
-                Decoded d = decoder_.decode(std::string_view(bytes_).substr(byte_pos_), true);
-                byte_pos_ += d.length;
-                if (HeldKeys::ends_wait(d.event)) {
-                    held_.feed({d.event}, tick_ms());
-                    return;
-                }
-            }
-        }
-        while (!take_records(INFINITE)) {
-        }
-    }
-
-    bool wait_key_for(int ms) override {
-        if (!in_console_) return Console::wait_key_for(ms);
-        present();
-        last_read_was_key_ = true;
-        held_.begin_wait(tick_ms());
-        long long deadline = tick_ms() + ms;
-        for (long long left; (left = deadline - tick_ms()) > 0;)
-            if (take_records(static_cast<DWORD>(left))) return true;
-        return false;
-    }
-
-    bool held(int vk) override {
-        if (in_console_) take_records(0);
-        return held_.held(vk, tick_ms());
-    }
-
-    void swallow_held() override { held_.swallow(tick_ms()); }
-
-    std::string read_token() override {
-        present();
-        std::optional<std::string> token = line_input_.token();
-        if (!token) end_of_input();
-        return *token;
-    }
-
-    std::optional<long long> read_int() override {
-        present();
-        LineInput::Int n = line_input_.integer();
-        if (n.eof) end_of_input();
-        return n.value;
-    }
-
-    // ---- time
-    void sleep_ms(int ms) override {
-        present();
-        held_.next_frame(tick_ms());
-        if (!in_console_) {
-            if (ms > 0) Sleep(static_cast<DWORD>(ms));
-            return;
-        }
-        // Keys pressed meanwhile reach the held set at their time (a
-        // Ctrl+Z typed during a story skips it).
-        long long deadline = tick_ms() + ms;
-        for (long long left; (left = deadline - tick_ms()) > 0;) take_records(static_cast<DWORD>(left));
-    }
-
-    // ---- outside world
-    void notice_box(std::string_view text, std::string_view caption) override {
-        present();
-        MessageBoxW(notice_owner(), win32::widen(text).c_str(), win32::widen(caption).c_str(),
-                    MB_OK | MB_ICONERROR);
-    }
-
-    std::optional<std::string> fetch(const std::string& url) override {
-        present();
-        return run_fetch(url, options_.fetch_timeout_s);
-    }
-
-    void open_url(const std::string& url) override {
-        present();
-        run_open_url(url);
-    }
-
-    [[noreturn]] void quit(int status) override {
-        present();
-        restore();
-        std::exit(status);
-    }
-
-private:
-    // The end of standard input ends the game as closing its window would.
-    [[noreturn]] void end_of_input() { quit(0); }
-
-    // Waits up to timeout_ms for console input, then feeds every key record
-    // that has arrived to the held set. True when one of them ends a wait.
-    bool take_records(DWORD timeout_ms) {
+    // Waits up to timeout_ms for console input, then appends every key
+    // record that has arrived. True when any came.
+    bool take_records(DWORD timeout_ms, std::vector<InputEvent>& events) {
         DWORD r = WaitForSingleObject(in_, timeout_ms);
-        if (r == WAIT_FAILED) end_of_input();
+        if (r == WAIT_FAILED) throw Quit{0};
         if (r != WAIT_OBJECT_0) return false;
-        bool ends_wait = false;
+        bool any = false;
         for (;;) {
             DWORD waiting = 0;
-            if (!GetNumberOfConsoleInputEvents(in_, &waiting)) end_of_input();
+            if (!GetNumberOfConsoleInputEvents(in_, &waiting)) throw Quit{0};
             if (waiting == 0) break;
             INPUT_RECORD recs[64];
             DWORD n = 0;
-            if (!ReadConsoleInputW(in_, recs, std::min<DWORD>(waiting, 64), &n)) end_of_input();
-            std::vector<InputEvent> events;
+            if (!ReadConsoleInputW(in_, recs, std::min<DWORD>(waiting, 64), &n)) throw Quit{0};
             for (DWORD i = 0; i < n; ++i) {
                 if (recs[i].EventType == KEY_EVENT) {
                     events.push_back(key_event(recs[i].Event.KeyEvent));
+                    any = true;
                 } else if (recs[i].EventType == FOCUS_EVENT && !recs[i].Event.FocusEvent.bSetFocus) {
                     InputEvent lost;
                     lost.type = InputEvent::Type::focus_out;  // the keys go up elsewhere
                     events.push_back(lost);
+                    any = true;
                 }
             }
-            held_.filter(events, tick_ms());
-            for (const InputEvent& e : events) ends_wait = ends_wait || HeldKeys::ends_wait(e);
-            held_.feed(events, tick_ms());
         }
-        return ends_wait;
+        return any;
+    }
+
+    // Piped bytes mean what a terminal's would (one byte one key, without
+    // releases): what one read brought is all there is of a sequence, and
+    // a control string is no key, however it came. The end of the input
+    // ends the game as closing its window would.
+    bool take_bytes(DWORD timeout_ms, std::vector<InputEvent>& events) {
+        bool left = byte_pos_ < bytes_.size();  // after a line read from the same piece
+        bool any = pipe_->take(left ? 0 : timeout_ms, bytes_) || left;
+        if (!any && pipe_->ended()) {
+            // Only a wait for a key ends the game there; time still passes.
+            if (timeout_ms == INFINITE) throw Quit{0};
+            Sleep(timeout_ms);
+            return false;
+        }
+        while (byte_pos_ < bytes_.size()) {
+            Decoded d = decoder_.decode(std::string_view(bytes_).substr(byte_pos_), true);
+            byte_pos_ += d.length;
+            events.push_back(d.event);
+        }
+        bytes_.clear();
+        byte_pos_ = 0;
+        return any;
     }
 
     void set_cursor_visible(bool visible) {
@@ -362,14 +379,6 @@ private:
     void write_bytes() {
         if (!stream_.empty()) win32::write_all(out_, gbk_bytes_ ? utf8_to_gbk(stream_) : stream_);
         stream_.clear();
-    }
-
-    // One line of standard input for the LineInput, without its line end.
-    bool next_line(std::string& line) {
-        present();
-        bool ok = in_console_ ? read_console_line(line) : read_byte_line(line);
-        last_read_was_key_ = false;
-        return ok;
     }
 
     bool read_console_line(std::string& line) {
@@ -393,25 +402,10 @@ private:
         wide_rest_.erase(0, nl + 1);
         // The echo moved the cursor down.
         painter_.note_echo();
-        held_.release_all();  // keys let go while the line was typed
         // Ctrl+Z at the start of a line is the end of input, as in text mode.
         if (!text.empty() && text[0] == L'\x1A') return false;
         if (!text.empty() && text.back() == L'\r') text.pop_back();
         line = win32::narrow(text);
-        return true;
-    }
-
-    // Reads the next piece of standard input into bytes_; false at its end.
-    bool read_bytes() {
-        if (stdin_ended_) return false;
-        char buf[4096];
-        DWORD n = 0;
-        if (!in_ || in_ == INVALID_HANDLE_VALUE || !ReadFile(in_, buf, sizeof buf, &n, nullptr) || n == 0) {
-            stdin_ended_ = true;
-            return false;
-        }
-        bytes_.assign(buf, n);
-        byte_pos_ = 0;
         return true;
     }
 
@@ -421,7 +415,13 @@ private:
         std::string raw;
         bool any = false;
         for (;;) {
-            if (byte_pos_ >= bytes_.size() && !read_bytes()) break;
+            if (byte_pos_ >= bytes_.size()) {
+                bytes_.clear();
+                byte_pos_ = 0;
+                while (!pipe_->take(INFINITE, bytes_))
+                    if (pipe_->ended()) break;
+                if (bytes_.empty()) break;
+            }
             any = true;
             std::string_view rest = std::string_view(bytes_).substr(byte_pos_);
             Decoded d = decoder_.decode(rest, true);
@@ -446,21 +446,19 @@ private:
     CRITICAL_SECTION lock_;
 
     std::string stream_;  // output for a pipe or a file, not yet written
-    UnseenDrawing unseen_;
     int colour_ = colour_plain_white;
     win32::ConsoleApiCalls calls_{nullptr};
     ConsolePainter painter_{calls_};
     CONSOLE_CURSOR_INFO cursor_{};
     bool cursor_wanted_ = true, cursor_shown_ = true;
 
-    HeldKeys held_{HeldKeys::Mode::exact, 0};
-    LineInput line_input_;
     bool last_read_was_key_ = false;
+    bool sleeping_ = false;  // the game sleeps or holds a frame
     std::wstring wide_rest_;
-    std::string bytes_;  // piped input: the last piece read
+    std::unique_ptr<PipeReader> pipe_;  // standard input when it is no console
+    std::string bytes_;  // piped input read and not decoded yet
     size_t byte_pos_ = 0;
     InputDecoder decoder_;  // where the piped bytes stand
-    bool stdin_ended_ = false;
 };
 
 // Ctrl+C, Ctrl+Break and closing the window: give the console back, then
@@ -470,7 +468,7 @@ BOOL WINAPI on_console_event(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
-        if (active_console) active_console->restore();
+        if (active_driver) active_driver->restore();
         ExitProcess(STATUS_CONTROL_C_EXIT);
     default:
         return FALSE;
@@ -479,10 +477,10 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-std::unique_ptr<Console> make_system_console(const ConsoleOptions& options) {
-    auto console = std::make_unique<WinConsole>(options);
-    if (!console->start()) return nullptr;
-    return console;
+std::unique_ptr<Driver> make_system_driver(const ConsoleOptions& options) {
+    auto driver = std::make_unique<WinDriver>(options);
+    if (!driver->start()) return nullptr;
+    return driver;
 }
 
 std::function<void(std::string_view)> system_recorder() { return {}; }
