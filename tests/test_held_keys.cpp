@@ -149,6 +149,21 @@ TEST(HeldKeysExact, PressAndReleaseBetweenTwoFramesCountForOneFrame) {
     EXPECT_FALSE(h.held('0', 400));
 }
 
+TEST(HeldKeysExact, AKeyNobodyTestedWhileItRepeatedIsUpOnceReleased) {
+    // Ctrl+Z held through the jet-pack flight, which tests neither, and
+    // let go as the crash story begins: the story's first test must not
+    // take it for a press.
+    HeldKeys h(Mode::exact, chord_window);
+    h.feed(events("\x1b[122u"), 0);
+    for (long long t = 500; t <= 2000; t += 30) {
+        h.feed(events("\x1b[122;1:2u"), t);
+        h.next_frame(t);
+    }
+    h.feed(events("\x1b[122;1:3u"), 2010);
+    h.next_frame(2020);
+    EXPECT_FALSE(h.held('Z', 2020));
+}
+
 TEST(HeldKeysExact, KeyWhoseReleaseIsLostCountsAsLetGo) {
     HeldKeys h(Mode::exact, chord_window);
     h.feed(events("\x1b[115u"), 0);  // S down; its release never comes
