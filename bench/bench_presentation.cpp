@@ -103,13 +103,13 @@ public:
     Sink& operator=(const Sink&) = delete;
 
     bool ok() const { return fd_ >= 0; }
-    void put(std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t r = ::write(fd_, bytes.data(), bytes.size());
+    void put(std::string_view out) {
+        while (!out.empty()) {
+            ssize_t r = ::write(fd_, out.data(), out.size());
             ++writes;
             if (r <= 0) return;
-            bytes.remove_prefix(static_cast<size_t>(r));
-            this->bytes += r;
+            out.remove_prefix(static_cast<size_t>(r));
+            bytes += r;
         }
     }
     void reset() { writes = bytes = 0; }

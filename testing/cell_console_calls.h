@@ -70,8 +70,8 @@ public:
     std::string screen() const {
         std::string out;
         for (int r = 0; r < rows_; ++r) {
-            for (int c = 0; c < cols_; ++c) {
-                const Cell& x = cells_[static_cast<size_t>(r * cols_ + c)];
+            for (int column = 0; column < cols_; ++column) {
+                const Cell& x = cells_[static_cast<size_t>(r * cols_ + column)];
                 if (x.glyph == " ") {
                     out += ' ';
                 } else if (!x.glyph.empty()) {
@@ -154,9 +154,9 @@ struct Painted {
         painter.present(colour);
         return calls.calls - before;
     }
-    void show(const std::string& text, int c = 7) {
+    void show(const std::string& text, int attr = 7) {
         clear();
-        set_colour(c);
+        set_colour(attr);
         write(text);
     }
 

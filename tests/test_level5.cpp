@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level5Pass,
                                            Pass{"NormalChased", 2, chased, true},
                                            // The only way on hard: the key opens nothing.
                                            Pass{"HardChased", 3, chased, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---- the fog
 
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         View{"HardNoFlashlight", 3, "SSSSSSS", {8, 1}, 1, nullptr},
         View{"ChaseElevenClipped", 2, wake, {5, 10}, 5, chase_hint.c_str()},
         View{"HardKeyWakesTheMonster", 3, wake, {5, 10}, 5, chase_hint.c_str()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Level5, TilesAndHintLines) {
     open_level(1);
@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"AdjacentBelowStepsOnIt", wake + "D", "^S", true, false, {6, 10}, {6, 12}},
         // Without the gun the chord only moves; the monster jumps over the player.
         Shot{"NoGunOnlyMoves", wake + "DS", "^D", false, false, {6, 11}, {6, 10}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Level5, ExplosionOnEveryVisitGivesTenCoins) {
     c[2] = 1;

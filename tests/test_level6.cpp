@@ -167,7 +167,7 @@ TEST_P(Level6Pass, ElevatorRideThenFirstPassCoins) {
 INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level6Pass,
                          ::testing::Values(Pass{"Easy", 1, easy_route}, Pass{"Normal", 2, normal_route},
                                            Pass{"NormalMonsterOffTheGrid", 2, normal_offgrid}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---- spikes and deaths
 
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, Level6Row7,
                                            Trap{"UpFrom8x6", "SSSDSSDSSDDDW", {6, 6}},
                                            Trap{"UpFrom8x7", "SSSDSSDSSDDDDW", {6, 7}},
                                            Trap{"DownFrom6x6", "SSSDDDDDDDSSAAS", {6, 6}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Level6, FalseWallsAndElevatorWalls) {
     open_level(1);

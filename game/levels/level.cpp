@@ -16,14 +16,14 @@ Grid::Grid(int rows, int cols)
 Grid::Grid(int rows, int cols, const int* tmpl)
     : rows_(rows), cols_(cols), cells_(tmpl, tmpl + static_cast<size_t>(rows) * static_cast<size_t>(cols)) {}
 
-int Grid::get(int r, int c, int outside) const {
-    if (!inside(r, c)) return outside;
-    return cells_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)];
+int Grid::get(int r, int column, int outside) const {
+    if (!inside(r, column)) return outside;
+    return cells_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(column)];
 }
 
-void Grid::set(int r, int c, int code) {
-    if (!inside(r, c)) return;
-    cells_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)] = code;
+void Grid::set(int r, int column, int code) {
+    if (!inside(r, column)) return;
+    cells_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(column)] = code;
 }
 
 bool next_level(int n) { return cs[1] == n - 1; }
@@ -60,17 +60,17 @@ void draw_player(Console& h) {
 
 void draw_rows(Console& h, const Grid& g, const std::function<void(int, int)>& cell) {
     for (int r = 0; r < g.rows(); ++r) {
-        for (int c = 0; c < g.cols(); ++c) cell(r, c);
+        for (int column = 0; column < g.cols(); ++column) cell(r, column);
         h.write("\n");
     }
 }
 
 void draw_grid(Console& h, const Grid& g, const Tiles& tiles, Pos player) {
-    draw_rows(h, g, [&](int r, int c) {
-        if (player == Pos{r, c})
+    draw_rows(h, g, [&](int r, int column) {
+        if (player == Pos{r, column})
             draw_player(h);
         else
-            draw_tile(h, tiles, g.get(r, c));
+            draw_tile(h, tiles, g.get(r, column));
     });
 }
 

@@ -147,13 +147,13 @@ void case5(Console& h) {
                     if (dr || dc) g.set(m.row + dr, m.col + dc, light);
         }
 
-        draw_rows(h, g, [&](int r, int c) {
-            if (p == Pos{r, c})
+        draw_rows(h, g, [&](int r, int column) {
+            if (p == Pos{r, column})
                 draw_player(h);
-            else if (r < top || r > bottom || c < left || c > right)
+            else if (r < top || r > bottom || column < left || column > right)
                 put(h, col::dark_grey, "??");
             else
-                draw_tile(h, tiles5, g.get(r, c));
+                draw_tile(h, tiles5, g.get(r, column));
         });
         colorclear(h);
         pause(h);

@@ -47,9 +47,9 @@ const Pos start{1, 1};
 
 // The elevator ride's drawings: no monster, and only codes 0 to 4 shown.
 void draw_ride(Console& h, const Grid& g, Pos p) {
-    draw_rows(h, g, [&](int r, int c) {
-        int code = g.get(r, c);
-        if (p == Pos{r, c})
+    draw_rows(h, g, [&](int r, int column) {
+        int code = g.get(r, column);
+        if (p == Pos{r, column})
             draw_player(h);
         else if (code >= 0 && code <= 4)
             draw_tile(h, tiles6, code);
@@ -114,15 +114,15 @@ void case6(Console& h) {
 
     for (;;) {
         cls(h);
-        draw_rows(h, g, [&](int r, int c) {
-            if (monster_on && m == Pos{r, c})
+        draw_rows(h, g, [&](int r, int column) {
+            if (monster_on && m == Pos{r, column})
                 put(h, col::light_red, "怪");
-            else if (g.get(r, c) == spike)
+            else if (g.get(r, column) == spike)
                 put(h, col::dark_grey, "刺");
-            else if (p == Pos{r, c})
+            else if (p == Pos{r, column})
                 draw_player(h);
             else
-                draw_tile(h, tiles6, g.get(r, c));
+                draw_tile(h, tiles6, g.get(r, column));
         });
 
         if (g.get(p) == spike) {

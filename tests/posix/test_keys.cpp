@@ -110,7 +110,9 @@ TEST(Keys, KeysPressedWithinTheChordWindowActTogether) {
         ASSERT_TRUE(g.read_until("(已选择)", mark)) << g.since(mark);
         // B leaves for the main menu: what came before it is the pair's work.
         g.read_until(sync_off, g.output().find("(已选择)", mark));
-        if (!c.together) ASSERT_TRUE(g.read_until(page2, mark)) << g.since(mark);
+        if (!c.together) {
+            ASSERT_TRUE(g.read_until(page2, mark)) << g.since(mark);
+        }
         size_t before_b = g.output().size();
         g.send("b");
         ASSERT_TRUE(g.read_until(main_menu_title, before_b)) << g.since(before_b);
