@@ -51,10 +51,44 @@ class ColourScreen(pyte.Screen):
                 super().select_graphic_rendition(attr, **kwargs)
 
 
-class Game:
-    """bgz running in a pseudo-terminal of cols x rows, in its own folder."""
+class BackgroundEraseScreen(ColourScreen):
+    """A terminal that erases in the background in force, every cell of
+    the display (pyte's own erase below the cursor skips the cells it never
+    wrote, which then keep its default)."""
 
-    def __init__(self, binary, source_dir, args=(), cols=100, rows=40, env=None, replies="da"):
+    def erase_in_display(self, how=0, *args, **kwargs):
+        rows = {0: range(self.cursor.y + 1, self.lines), 1: range(self.cursor.y)}.get(how, range(self.lines))
+        self.dirty.update(rows)
+        for y in rows:
+            line = self.buffer[y]
+            for x in range(self.columns):
+                line[x] = self.cursor.attrs
+        if how in (0, 1):
+            self.erase_in_line(how)
+
+
+class OwnColourEraseScreen(ColourScreen):
+    """A terminal without back_color_erase (screen, tmux): whatever colour
+    is in force, an erase leaves the terminal's own background."""
+
+    def erase_in_line(self, how=0, *args, **kwargs):
+        chosen = self.cursor.attrs
+        self.cursor.attrs = chosen._replace(bg="default")
+        super().erase_in_line(how, *args, **kwargs)
+        self.cursor.attrs = chosen
+
+    def erase_in_display(self, how=0, *args, **kwargs):
+        chosen = self.cursor.attrs
+        self.cursor.attrs = chosen._replace(bg="default")
+        super().erase_in_display(how, *args, **kwargs)
+        self.cursor.attrs = chosen
+
+
+class Game:
+    """bgz running in a pseudo-terminal of cols x rows, in its own folder,
+    shown on a screen of the class screen."""
+
+    def __init__(self, binary, source_dir, args=(), cols=100, rows=40, env=None, replies="da", screen=ColourScreen):
         # replies: how the terminal answers the game's keyboard-protocol
         # query: "kitty" (flags, then device attributes), "da" (only the
         # device attributes, as xterm and tmux do) or None (no answer).
@@ -62,7 +96,7 @@ class Game:
         self.answered = False
         self.dir = tempfile.mkdtemp(prefix="bgz-e2e-")
         shutil.copytree(os.path.join(source_dir, "strings"), os.path.join(self.dir, "strings"))
-        self.screen = ColourScreen(cols, rows)
+        self.screen = screen(cols, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b""
         self.pid, self.fd = pty.fork()
