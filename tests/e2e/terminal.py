@@ -101,6 +101,9 @@ class Game:
         self.raw = b""
         self.pid, self.fd = pty.fork()
         if self.pid == 0:  # the child: the game
+            # The window has its size before the game starts, as a player's
+            # has: no resize races the first frame.
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
             os.chdir(self.dir)
             e = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
             e.update(env or {})
