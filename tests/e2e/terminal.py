@@ -24,6 +24,9 @@ COLOURS = {
 }
 
 CTRL_C, CTRL_E, CTRL_Z = b"\x03", b"\x05", b"\x1a"
+SYNC_END = b"\x1b[?2026l"  # every new frame the game presents ends with it
+# How long keys that bring no new frame are given before the next ones.
+NO_FRAME_SECONDS = 0.15
 LEFT_CTRL = 57442
 
 
@@ -164,9 +167,18 @@ class Game:
             self.pump(0.02)
         raise AssertionError(f"the game never read a line; screen:\n{self.text()}")
 
-    def send(self, data, settle=0.15):
+    def send(self, data, settle=None):
+        """Sends keys, then reads what the game writes until it has ended
+        the frame they bring (or, for keys that change nothing, for a
+        moment). settle: read that long instead, a player's pace."""
+        mark = len(self.raw)
         os.write(self.fd, data if isinstance(data, bytes) else data.encode())
-        self.pump(settle)
+        if settle is not None:
+            self.pump(settle)
+            return
+        end = time.time() + NO_FRAME_SECONDS
+        while SYNC_END not in self.raw[mark:] and self.status is None and time.time() < end:
+            self.pump(0.01)
 
     def line(self, text):
         self.send(text.encode() + b"\r")

@@ -10,12 +10,11 @@ import unittest
 import pyte
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import (CTRL_C, CTRL_E, CTRL_Z, BackgroundEraseScreen, Game, enter_level_one,  # noqa: E402
-                      enter_main_menu, kitty_key, kitty_skip, kitty_tap, walk)
+from terminal import (CTRL_C, CTRL_E, CTRL_Z, SYNC_END, BackgroundEraseScreen, Game,  # noqa: E402
+                      enter_level_one, enter_main_menu, kitty_key, kitty_skip, kitty_tap, walk)
 
 BINARY = os.environ["BGZ_BINARY"]
 SOURCE = os.environ["BGZ_SOURCE_DIR"]
-SYNC_END = b"\x1b[?2026l"  # every frame the game presents ends with it
 COLS, ROWS = 100, 40
 
 
