@@ -17,7 +17,9 @@ from terminal import (CTRL_E, BackgroundEraseScreen, ColourScreen, Game, OwnColo
 BINARY = os.environ["BGZ_BINARY"]
 SOURCE = os.environ["BGZ_SOURCE_DIR"]
 # pyte itself erases in the colour in force only the cells it has written.
-TERMINALS = [("xterm-256color", BackgroundEraseScreen), ("screen", OwnColourEraseScreen), ("screen", ColourScreen)]
+# A terminal the system knows nothing of may erase in its own colour.
+TERMINALS = [("xterm-256color", BackgroundEraseScreen), ("screen", OwnColourEraseScreen), ("screen", ColourScreen),
+             ("bgz-no-such-terminal", OwnColourEraseScreen)]
 
 
 def cells(screen):
