@@ -374,22 +374,22 @@ TEST(VtWriter, PlainTextKeepsTheFrameWithoutEscapes) {
 // Screens as the game draws them, by what is in them: a tall list that
 // fills most rows, a short prompt that begins with blanks, and a menu
 // between the two.
-struct Screen {
+struct GameScreen {
     int colour;
     std::string text;
 };
-const Screen tall_list = {10, std::string(18, '\n') + "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n" +
+const GameScreen tall_list = {10, std::string(18, '\n') + "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n" +
                                   "    ---- yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy ----\n"};
-const Screen short_prompt = {14, "\n   初始存档码:\n"};
-const Screen menu = {12, "  1.第一章节\n\n  2.第二章节 墙\n"};
+const GameScreen short_prompt = {14, "\n   初始存档码:\n"};
+const GameScreen menu = {12, "  1.第一章节\n\n  2.第二章节 墙\n"};
 
 // The terminal after each screen in turn, each presented on its own.
-VtTerminal shown_after(EraseColour erase, std::initializer_list<Screen> screens) {
+VtTerminal shown_after(EraseColour erase, std::initializer_list<GameScreen> screens) {
     VtWriter w(TerminalEncoding::utf8);
     w.set_erase_colour(erase);
     w.set_size(50, 22);
     VtTerminal t(50, 22, false, erase == EraseColour::background);
-    for (const Screen& s : screens) {
+    for (const GameScreen& s : screens) {
         w.clear();
         w.set_colour(s.colour);
         w.write(s.text);
