@@ -76,6 +76,13 @@ void VtWriter::set_size(int cols, int rows) {
     shown_valid_ = false;
 }
 
+void VtWriter::set_erase_colour(EraseColour erase) {
+    if (erase == erase_) return;
+    erase_ = erase;
+    redraw_ = true;
+    shown_valid_ = false;
+}
+
 void VtWriter::append(std::vector<Run>& runs, int colour, std::string_view text) {
     if (text.empty()) return;
     if (!runs.empty() && runs.back().colour == colour)
@@ -125,6 +132,10 @@ void VtWriter::emit_colour(int colour, std::string& out) {
     term_colour_ = colour;
 }
 
+void VtWriter::ensure_background(std::string& out) {
+    if (term_colour_ < 0) emit_colour(colour_, out);
+}
+
 std::string VtWriter::encode_plain(std::string_view glyph) {
     if (encoding_ == TerminalEncoding::gbk) return utf8_to_gbk(glyph);
     // A UTF-8 terminal gets the glyph itself, padded to its GBK width where
@@ -157,7 +168,10 @@ void VtWriter::render_glyph(std::string_view glyph, int colour, std::string& out
         }
         // A row as wide as the window leaves the cursor on its last cell,
         // which an erase would blank.
-        if (dirty_ && !(cols_ > 0 && col_ >= cols_)) out += erase_line;
+        if (dirty_ && !(cols_ > 0 && col_ >= cols_)) {
+            ensure_background(out);
+            out += erase_line;
+        }
         newline_held_ = true;
         col_ = 0;
         return;
@@ -167,7 +181,10 @@ void VtWriter::render_glyph(std::string_view glyph, int colour, std::string& out
         out += '\n';
         newline_held_ = false;
     }
-    if (glyph != " ") emit_colour(colour, out);  // a blank shows no colour
+    if (glyph != " ")
+        emit_colour(colour, out);
+    else
+        ensure_background(out);  // a blank shows no colour, only the black
     if (static_cast<unsigned char>(glyph[0]) < 0x80)
         out += glyph[0];
     else
@@ -221,33 +238,66 @@ std::string VtWriter::diff(const Grid& old_grid, const Grid& new_grid) {
     std::string out;
     for (const CellRun& run : changes.runs) {
         move_cursor(run.row, run.col, out);
-        if (run.erase) {
+        if (run.erase && !writes_blanks()) {
+            ensure_background(out);
             out += erase_line;
             continue;
         }
-        const auto& line = new_grid[static_cast<size_t>(run.row)];
-        for (int x = run.col; x < run.end; ++x) {
-            GridCell cell = x < static_cast<int>(line.size()) ? line[static_cast<size_t>(x)] : GridCell{};
-            if (cell.width == 0) continue;
-            if (cell.blank()) {
-                out += ' ';
-                continue;
-            }
-            emit_colour(cell.colour, out);
-            std::string g = cell.text();
-            if (g.size() == 1 && static_cast<unsigned char>(g[0]) < 0x80)
-                out += g;
-            else
-                out += encode(g);
-        }
+        // An old tail left blank is written over with blanks.
+        static const std::vector<GridCell> none;
+        bool in_grid = !run.erase && run.row < static_cast<int>(new_grid.size());
+        write_cells(in_grid ? new_grid[static_cast<size_t>(run.row)] : none, run.col, run.end, out);
         cur_col_ = run.end;
         // A glyph in the last column leaves the cursor there, waiting
         // to wrap: relative moves would start from the wrong place.
         if (cols_ > 0 && run.end >= cols_) cur_row_ = -1;
     }
-    if (changes.erase_rows_from >= 0) {
+    if (changes.erase_rows_from >= 0 && !writes_blanks()) {
         move_cursor(changes.erase_rows_from, 0, out);
+        ensure_background(out);
         out += erase_below;
+    } else if (changes.erase_rows_from >= 0) {
+        for (size_t r = static_cast<size_t>(changes.erase_rows_from); r < old_grid.size(); ++r) {
+            int end = static_cast<int>(old_grid[r].size());
+            while (end > 0 && old_grid[r][static_cast<size_t>(end - 1)].blank()) --end;
+            if (end == 0) continue;
+            move_cursor(static_cast<int>(r), 0, out);
+            ensure_background(out);
+            out.append(static_cast<size_t>(end), ' ');
+            cur_col_ = end;
+            if (end >= cols_) cur_row_ = -1;
+        }
+    }
+    return out;
+}
+
+void VtWriter::write_cells(const std::vector<GridCell>& line, int from, int to, std::string& out) {
+    for (int x = from; x < to; ++x) {
+        GridCell cell = x < static_cast<int>(line.size()) ? line[static_cast<size_t>(x)] : GridCell{};
+        if (cell.width == 0) continue;
+        // A wide glyph cut by the window's edge would wrap: a blank instead.
+        if (cell.blank() || x + cell.width > to) {
+            ensure_background(out);
+            out += ' ';
+            continue;
+        }
+        emit_colour(cell.colour, out);
+        std::string g = cell.text();
+        if (g.size() == 1 && static_cast<unsigned char>(g[0]) < 0x80)
+            out += g;
+        else
+            out += encode(g);
+    }
+}
+
+std::string VtWriter::whole_window(const Grid& grid) {
+    std::string out = cursor_home;
+    static const std::vector<GridCell> none;
+    for (int r = 0; r < rows_; ++r) {
+        // The row before is full: its cursor waits on the last column,
+        // and a line break takes it to the next row's start.
+        if (r > 0) out += '\n';
+        write_cells(static_cast<size_t>(r) < grid.size() ? grid[static_cast<size_t>(r)] : none, 0, cols_, out);
     }
     return out;
 }
@@ -282,12 +332,19 @@ std::string VtWriter::present_impl(bool for_input) {
     if (!fits()) {
         for (const Run& r : fresh) append(frame_, r.colour, r.text);
         if (new_frame || !hint_shown_) {
-            out += cursor_home;
-            emit_colour(hint_colour, out);
-            for_each_glyph(too_small_hint(std::max(min_window_cols, measure_.max_col),
-                                          std::max(min_window_rows, measure_.rows())),
-                           [&](std::string_view g) { out += encode(g); });
-            out += erase_below;
+            std::string hint = too_small_hint(std::max(min_window_cols, measure_.max_col),
+                                              std::max(min_window_rows, measure_.rows()));
+            if (writes_blanks()) {
+                Grid grid;
+                Pos pos;
+                bgz::lay_out(hint, hint_colour, grid, pos);
+                out += whole_window(grid);
+            } else {
+                out += cursor_home;
+                emit_colour(hint_colour, out);
+                for_each_glyph(hint, [&](std::string_view g) { out += encode(g); });
+                out += erase_below;
+            }
             hint_shown_ = true;
             shown_valid_ = false;
             cur_row_ = -1;
@@ -315,10 +372,14 @@ std::string VtWriter::present_impl(bool for_input) {
                 // A last glyph in the window's last column leaves the
                 // cursor on it, which an erase there would blank: then the
                 // screen is erased first and the frame drawn over it.
-                if (parked_)
-                    whole.insert(std::string_view(cursor_home).size(), erase_below);
-                else
+                if (parked_) {
+                    // Before the frame's first colour: black is set first.
+                    std::string erase = colour_before < 0 ? std::string("\x1b[0;40m") + erase_below : erase_below;
+                    whole.insert(std::string_view(cursor_home).size(), erase);
+                } else {
+                    ensure_background(whole);
                     whole += erase_below;
+                }
             }
             dirty_ = false;
             for (const Run& r : fresh) append(frame_, r.colour, r.text);
@@ -326,6 +387,10 @@ std::string VtWriter::present_impl(bool for_input) {
             for (auto& row : grid) row.clear();
             Pos end;
             lay_out(frame_, grid, end);
+            if (writes_blanks()) {
+                term_colour_ = colour_before;
+                whole = whole_window(grid);
+            }
             bool diffed = false;
             if (shown_valid_) {
                 int colour_whole = term_colour_;
@@ -347,7 +412,8 @@ std::string VtWriter::present_impl(bool for_input) {
             shown_.swap(grid);
             end_ = end;
             shown_valid_ = true;
-            cursor_at_end_ = !diffed;
+            // A whole window leaves the cursor on its last cell.
+            cursor_at_end_ = !diffed && !writes_blanks();
             // A visible cursor is where the frame ends, as after a whole one.
             if (cursor_) cursor_to_end(out, false);
         } else if (!fresh.empty()) {

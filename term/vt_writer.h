@@ -34,6 +34,13 @@ enum class TerminalEncoding { gbk, utf8 };
 // the game's width rule).
 enum class GlyphWidths { unicode, gbk };
 
+// What a terminal's erase leaves in the cells: the background colour in
+// force (back_color_erase, as xterm and the page's terminal have it), or
+// the terminal's own background (screen, tmux). The game's background is
+// black in every cell either way: where an erase would leave the
+// terminal's colour, blanks are written instead.
+enum class EraseColour { background, terminal };
+
 // Columns a glyph (one UTF-8 sequence) fills on a UTF-8 terminal: 2 for East
 // Asian wide and full-width characters, 1 for the rest (ambiguous-width
 // characters such as "·" included), 0 for an empty string.
@@ -52,6 +59,10 @@ public:
     // The terminal's size in columns and rows; 0 when it is not known (then
     // every frame counts as fitting). A new size redraws the whole frame.
     void set_size(int cols, int rows);
+    // The whole window is black from the first frame on: erased in black,
+    // or, on a terminal that erases in its own colour and whose size is
+    // known, every cell written. A new rule redraws the whole frame.
+    void set_erase_colour(EraseColour erase);
 
     void write(std::string_view utf8);
     void set_colour(int attr);  // console attribute 1..15
@@ -103,6 +114,15 @@ private:
     void render(const std::vector<Run>& runs, std::string& out);
     void render_glyph(std::string_view glyph, int colour, std::string& out);
     void emit_colour(int colour, std::string& out);
+    // Before a blank or an erase: black is the background in force.
+    void ensure_background(std::string& out);
+    // Blanks are written, not erased: every cell of the window is drawn.
+    bool writes_blanks() const { return erase_ == EraseColour::terminal && cols_ > 0 && rows_ > 0; }
+    // Columns from..to of a row of cells (blank past its end).
+    void write_cells(const std::vector<GridCell>& line, int from, int to, std::string& out);
+    // The grid drawn whole, every cell of the window written; the cursor is
+    // left on the last cell.
+    std::string whole_window(const Grid& grid);
     const std::string& encode(std::string_view glyph);
     std::string encode_plain(std::string_view glyph);
     bool fits() const;
@@ -120,6 +140,7 @@ private:
     TerminalEncoding encoding_;
     bool gbk_widths_;           // the terminal draws every glyph at its GBK width
     int cols_ = 0, rows_ = 0;
+    EraseColour erase_ = EraseColour::background;
 
     std::vector<Run> frame_;    // shown on the terminal since the last clear
     std::vector<Run> pending_;  // written since the last present

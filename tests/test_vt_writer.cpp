@@ -7,6 +7,7 @@
 #include "game/core/toolkit.h"
 #include "text/encoding.h"
 #include "testing/null_console.h"
+#include "testing/vt_terminal.h"
 
 namespace bgz {
 namespace {
@@ -58,8 +59,8 @@ TEST(VtWriter, StoryIsTypedByteExactInGbk) {
     c.stream += c.w.present();
     print("你好 吗*!", c);
     c.stream += c.w.present();
-    EXPECT_EQ(c.stream, sync_on + "\x1b[H\x1b[J" + sync_off +
-                            "\x1b[0;95;40m\xC4\xE3"  // light magenta 你, shown after its 2nd byte
+    EXPECT_EQ(c.stream, sync_on + "\x1b[H\x1b[0;37;40m\x1b[J" + sync_off +  // erased in black
+                            "\x1b[95m\xC4\xE3"        // light magenta 你, shown after its 2nd byte
                             "\xBA\xC3"               // 好
                             "\n"                      // the space: a line break
                             "\xC2\xF0"               // 吗; '*' shows nothing
@@ -224,7 +225,7 @@ TEST(VtWriter, CursorChangesAreSentOnce) {
     w.show_cursor(false);
     EXPECT_EQ(w.present(), "");
     w.invalidate();  // the terminal's state is unknown: say it again
-    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[J\x1b[?25l" + sync_off);
+    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[0;37;40m\x1b[J\x1b[?25l" + sync_off);
 }
 
 TEST(VtWriter, NoticeBoxIsDrawnOverTheFrameAndTheFrameComesBack) {
@@ -333,7 +334,7 @@ TEST(VtWriter, AFrameEndingInTheLastColumnKeepsItsLastGlyph) {
     VtWriter w(TerminalEncoding::utf8);
     w.set_size(8, 4);
     w.write("aaaaaa12\n");
-    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[J\x1b[0;37;40maaaaaa12" + sync_off);
+    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[0;40m\x1b[J\x1b[0;37;40maaaaaa12" + sync_off);
 }
 
 TEST(VtWriter, TextAfterADiffGoesOnAtTheFramesEnd) {
@@ -368,6 +369,88 @@ TEST(VtWriter, PlainTextKeepsTheFrameWithoutEscapes) {
     w.write("错误:0x01");
     w.present();
     EXPECT_EQ(w.plain_text(), utf8_to_gbk("错误:0x01") + "\n");
+}
+
+// Screens as the game draws them, by what is in them: a tall list that
+// fills most rows, a short prompt that begins with blanks, and a menu
+// between the two.
+struct GameScreen {
+    int colour;
+    std::string text;
+};
+const GameScreen tall_list = {10, std::string(18, '\n') + "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n" +
+                                  "    ---- yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy ----\n"};
+const GameScreen short_prompt = {14, "\n   初始存档码:\n"};
+const GameScreen menu = {12, "  1.第一章节\n\n  2.第二章节 墙\n"};
+
+// The terminal after each screen in turn, each presented on its own.
+VtTerminal shown_after(EraseColour erase, std::initializer_list<GameScreen> screens) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_erase_colour(erase);
+    w.set_size(50, 22);
+    VtTerminal t(50, 22, false, erase == EraseColour::background);
+    for (const GameScreen& s : screens) {
+        w.clear();
+        w.set_colour(s.colour);
+        w.write(s.text);
+        t.play(w.present());
+        EXPECT_TRUE(t.all_black());
+    }
+    return t;
+}
+
+bool same_cells(const CellGrid& a, const CellGrid& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t r = 0; r < a.size(); ++r)
+        for (size_t c = 0; c < a[r].size(); ++c) {
+            const GridCell &x = a[r][c], &y = b[r][c];
+            if (x.glyph != y.glyph || x.width != y.width || (!x.blank() && x.colour != y.colour)) return false;
+        }
+    return true;
+}
+
+TEST(VtWriter, EveryCellIsBlackWhateverTheScreenBeforeAndHoweverTheTerminalErases) {
+    for (EraseColour erase : {EraseColour::background, EraseColour::terminal}) {
+        SCOPED_TRACE(erase == EraseColour::background ? "erases in the background" : "erases in its own colour");
+        VtTerminal after_list = shown_after(erase, {tall_list, menu});
+        VtTerminal after_prompt = shown_after(erase, {short_prompt, menu});
+        VtTerminal first = shown_after(erase, {menu});
+        EXPECT_TRUE(same_cells(after_list.grid(), after_prompt.grid()));
+        EXPECT_TRUE(same_cells(after_list.grid(), first.grid()));
+        EXPECT_EQ(after_list.backgrounds(), after_prompt.backgrounds());
+        EXPECT_EQ(after_list.backgrounds(), first.backgrounds());
+    }
+}
+
+TEST(VtWriter, ATerminalThatErasesInItsOwnColourStaysBlackThroughHintsBoxesAndTyping) {
+    VtWriter w(TerminalEncoding::utf8);
+    w.set_erase_colour(EraseColour::terminal);
+    w.set_size(30, 8);
+    VtTerminal t(30, 8, false, false);
+    auto frame = [&](const std::string& text) {
+        w.clear();
+        w.write(text);
+        t.play(w.present());
+    };
+    frame("墙墙墙\n我\n");
+    EXPECT_TRUE(t.all_black());
+    frame(std::string(12, '\n'));  // too tall: the hint, on black
+    EXPECT_TRUE(t.all_black());
+    frame("a\n");
+    EXPECT_TRUE(t.all_black());
+    t.play(w.notice_box("该功能暂未实现", "提示"));
+    w.invalidate();
+    t.play(w.present());
+    EXPECT_TRUE(t.all_black());
+    // Typed text, echoed by the terminal in the colour in force.
+    t.play(w.present_for_input());
+    t.play("12\n");
+    w.note_echo("12");
+    w.write("b");
+    t.play(w.present());
+    EXPECT_TRUE(t.all_black());
+    EXPECT_EQ(t.grid()[1][0].text(), "1");
+    EXPECT_EQ(t.grid()[2][0].text(), "b");
 }
 
 }  // namespace

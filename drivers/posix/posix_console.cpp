@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "io/driver.h"
 #include "term/key_decoder.h"
 #include "term/key_stream.h"
+#include "term/terminfo.h"
 #include "text/encoding.h"
 #include "drivers/posix/fetch_child.h"
 #include "drivers/posix/write_all.h"
@@ -291,12 +293,53 @@ TerminalEncoding terminal_encoding(OutputEncoding chosen) {
     return locale_encoding();
 }
 
+// How the terminal that TERM names erases, from its terminfo entry, looked
+// for where ncurses looks. A terminal without an entry is taken to erase
+// in its own colour: blanks written show black on any terminal.
+EraseColour terminal_erase_colour() {
+    const char* term = std::getenv("TERM");
+    if (!term || !*term || std::strchr(term, '/')) return EraseColour::terminal;
+    std::vector<std::string> dirs;
+    auto env = [](const char* name) -> std::string {
+        const char* v = std::getenv(name);
+        return v ? v : "";
+    };
+    const char* defaults[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo",
+                              "/usr/local/share/terminfo"};
+    if (!env("TERMINFO").empty()) dirs.push_back(env("TERMINFO"));
+    if (!env("HOME").empty()) dirs.push_back(env("HOME") + "/.terminfo");
+    std::string list = env("TERMINFO_DIRS");
+    for (size_t at = 0; !list.empty() && at <= list.size();) {
+        size_t colon = std::min(list.find(':', at), list.size());
+        if (colon == at)  // an empty entry stands for the system's folders
+            dirs.insert(dirs.end(), std::begin(defaults), std::end(defaults));
+        else
+            dirs.push_back(list.substr(at, colon - at));
+        at = colon + 1;
+    }
+    dirs.insert(dirs.end(), std::begin(defaults), std::end(defaults));
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+    for (const std::string& dir : dirs)
+        for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+            std::ifstream in(dir + "/" + sub + "/" + term, std::ios::binary);
+            if (!in) continue;
+            std::string entry(32768, '\0');  // the largest entry there is
+            in.read(entry.data(), static_cast<std::streamsize>(entry.size()));
+            entry.resize(static_cast<size_t>(in.gcount()));
+            return terminfo_erases_in_background(entry) ? EraseColour::background : EraseColour::terminal;
+        }
+    return EraseColour::terminal;
+}
+
 // ---- The driver ------------------------------------------------------------
 
 class PosixDriver final : public SystemDriver {
 public:
     PosixDriver(TerminalEncoding encoding, int fetch_timeout_s)
-        : writer_(encoding), fetch_timeout_s_(fetch_timeout_s) {}
+        : writer_(encoding), fetch_timeout_s_(fetch_timeout_s) {
+        writer_.set_erase_colour(terminal_erase_colour());
+    }
 
     ~PosixDriver() override {
         if (started_) {

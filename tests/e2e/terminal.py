@@ -24,6 +24,9 @@ COLOURS = {
 }
 
 CTRL_C, CTRL_E, CTRL_Z = b"\x03", b"\x05", b"\x1a"
+SYNC_END = b"\x1b[?2026l"  # every new frame the game presents ends with it
+# How long keys that bring no new frame are given before the next ones.
+NO_FRAME_SECONDS = 0.15
 LEFT_CTRL = 57442
 
 
@@ -51,10 +54,44 @@ class ColourScreen(pyte.Screen):
                 super().select_graphic_rendition(attr, **kwargs)
 
 
-class Game:
-    """bgz running in a pseudo-terminal of cols x rows, in its own folder."""
+class BackgroundEraseScreen(ColourScreen):
+    """A terminal that erases in the background in force, every cell of
+    the display (pyte's own erase below the cursor skips the cells it never
+    wrote, which then keep its default)."""
 
-    def __init__(self, binary, source_dir, args=(), cols=100, rows=40, env=None, replies="da"):
+    def erase_in_display(self, how=0, *args, **kwargs):
+        rows = {0: range(self.cursor.y + 1, self.lines), 1: range(self.cursor.y)}.get(how, range(self.lines))
+        self.dirty.update(rows)
+        for y in rows:
+            line = self.buffer[y]
+            for x in range(self.columns):
+                line[x] = self.cursor.attrs
+        if how in (0, 1):
+            self.erase_in_line(how)
+
+
+class OwnColourEraseScreen(ColourScreen):
+    """A terminal without back_color_erase (screen, tmux): whatever colour
+    is in force, an erase leaves the terminal's own background."""
+
+    def erase_in_line(self, how=0, *args, **kwargs):
+        chosen = self.cursor.attrs
+        self.cursor.attrs = chosen._replace(bg="default")
+        super().erase_in_line(how, *args, **kwargs)
+        self.cursor.attrs = chosen
+
+    def erase_in_display(self, how=0, *args, **kwargs):
+        chosen = self.cursor.attrs
+        self.cursor.attrs = chosen._replace(bg="default")
+        super().erase_in_display(how, *args, **kwargs)
+        self.cursor.attrs = chosen
+
+
+class Game:
+    """bgz running in a pseudo-terminal of cols x rows, in its own folder,
+    shown on a screen of the class screen."""
+
+    def __init__(self, binary, source_dir, args=(), cols=100, rows=40, env=None, replies="da", screen=ColourScreen):
         # replies: how the terminal answers the game's keyboard-protocol
         # query: "kitty" (flags, then device attributes), "da" (only the
         # device attributes, as xterm and tmux do) or None (no answer).
@@ -62,11 +99,14 @@ class Game:
         self.answered = False
         self.dir = tempfile.mkdtemp(prefix="bgz-e2e-")
         shutil.copytree(os.path.join(source_dir, "strings"), os.path.join(self.dir, "strings"))
-        self.screen = ColourScreen(cols, rows)
+        self.screen = screen(cols, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b""
         self.pid, self.fd = pty.fork()
         if self.pid == 0:  # the child: the game
+            # The window has its size before the game starts, as a player's
+            # has: no resize races the first frame.
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
             os.chdir(self.dir)
             e = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
             e.update(env or {})
@@ -127,9 +167,18 @@ class Game:
             self.pump(0.02)
         raise AssertionError(f"the game never read a line; screen:\n{self.text()}")
 
-    def send(self, data, settle=0.15):
+    def send(self, data, settle=None):
+        """Sends keys, then reads what the game writes until it has ended
+        the frame they bring (or, for keys that change nothing, for a
+        moment). settle: read that long instead, a player's pace."""
+        mark = len(self.raw)
         os.write(self.fd, data if isinstance(data, bytes) else data.encode())
-        self.pump(settle)
+        if settle is not None:
+            self.pump(settle)
+            return
+        end = time.time() + NO_FRAME_SECONDS
+        while SYNC_END not in self.raw[mark:] and self.status is None and time.time() < end:
+            self.pump(0.01)
 
     def line(self, text):
         self.send(text.encode() + b"\r")

@@ -10,19 +10,19 @@ import unittest
 import pyte
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal import (CTRL_C, CTRL_E, CTRL_Z, ColourScreen, Game, enter_level_one,  # noqa: E402
-                      enter_main_menu, kitty_key, kitty_skip, kitty_tap, walk)
+from terminal import (CTRL_C, CTRL_E, CTRL_Z, SYNC_END, BackgroundEraseScreen, Game,  # noqa: E402
+                      enter_level_one, enter_main_menu, kitty_key, kitty_skip, kitty_tap, walk)
 
 BINARY = os.environ["BGZ_BINARY"]
 SOURCE = os.environ["BGZ_SOURCE_DIR"]
-SYNC_END = b"\x1b[?2026l"  # every frame the game presents ends with it
 COLS, ROWS = 100, 40
 
 
 def frames(raw):
     """The distinct screens a terminal showed at the end of each presented
-    frame, in order: each cell's glyph, and its colour where it shows one."""
-    screen = ColourScreen(COLS, ROWS)
+    frame, in order: each cell's glyph, its colour where it shows one, and
+    its background."""
+    screen = BackgroundEraseScreen(COLS, ROWS)
     stream = pyte.ByteStream(screen)
     out = []
     # Up to the way out (leaving the alternate screen); a frame drawn on
@@ -36,7 +36,7 @@ def frames(raw):
     for piece in pieces:
         stream.feed(piece + SYNC_END)
         snap = tuple(
-            tuple((c.data, c.fg if c.data.strip() else None) for c in (screen.buffer[y][x] for x in range(COLS)))
+            tuple((c.data, c.fg if c.data.strip() else None, c.bg) for c in (screen.buffer[y][x] for x in range(COLS)))
             for y in range(ROWS))
         if not out or out[-1] != snap:
             out.append(snap)
@@ -44,7 +44,7 @@ def frames(raw):
 
 
 def text(snap):
-    return "\n".join("".join(d for d, _ in row).rstrip() for row in snap).rstrip()
+    return "\n".join("".join(d for d, *_ in row).rstrip() for row in snap).rstrip()
 
 
 class Replay(unittest.TestCase):
@@ -78,8 +78,8 @@ class Replay(unittest.TestCase):
         self.assertIn("录像播放完毕", text(shown[-1]))
         # The replay's last word stands under the run's last frame, on a row
         # of its own; without it the frames are the run's, one for one.
-        blank = ((" ", None),) * COLS
-        last = tuple(blank if "录像播放完毕" in "".join(d for d, _ in row) else row for row in shown[-1])
+        blank = ((" ", None, "black"),) * COLS
+        last = tuple(blank if "录像播放完毕" in "".join(d for d, *_ in row) else row for row in shown[-1])
         run = shown[:-1] if shown[:-1] and shown[-2] == last else shown[:-1] + [last]
         for i, (a, b) in enumerate(zip(recorded, run)):
             self.assertEqual(a, b, f"frame {i} differs:\n{text(a)}\n-- replayed --\n{text(b)}")
