@@ -21,6 +21,15 @@ std::string GridCell::text() const {
     return g;
 }
 
+void put_glyph(CellGrid& grid, CellPos pos, std::string_view glyph, int colour, int width) {
+    if (static_cast<int>(grid.size()) <= pos.row) grid.resize(static_cast<size_t>(pos.row) + 1);
+    auto& line = grid[static_cast<size_t>(pos.row)];
+    if (static_cast<int>(line.size()) < pos.col + width) line.resize(static_cast<size_t>(pos.col + width));
+    auto c = static_cast<unsigned char>(colour);
+    line[static_cast<size_t>(pos.col)] = GridCell{pack_glyph(glyph), c, static_cast<unsigned char>(width)};
+    for (int i = 1; i < width; ++i) line[static_cast<size_t>(pos.col + i)] = GridCell{0, c, 0};
+}
+
 void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos) {
     for_each_glyph(utf8, [&](std::string_view g) {
         if (g == "\n") {
@@ -30,12 +39,7 @@ void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos) {
         }
         if (is_control(g)) return;
         int w = gbk_width(g);
-        if (static_cast<int>(grid.size()) <= pos.row) grid.resize(static_cast<size_t>(pos.row) + 1);
-        auto& line = grid[static_cast<size_t>(pos.row)];
-        if (static_cast<int>(line.size()) < pos.col + w) line.resize(static_cast<size_t>(pos.col + w));
-        auto c = static_cast<unsigned char>(colour);
-        line[static_cast<size_t>(pos.col)] = GridCell{pack_glyph(g), c, static_cast<unsigned char>(w)};
-        for (int i = 1; i < w; ++i) line[static_cast<size_t>(pos.col + i)] = GridCell{0, c, 0};
+        put_glyph(grid, pos, g, colour, w);
         pos.col += w;
     });
 }

@@ -59,6 +59,10 @@ struct TextRun {
     std::string text;
 };
 
+// Puts one glyph of this width (1, or 2 for a wide one, whose right half
+// is a cell of width 0) at pos, the grid growing to hold it.
+void put_glyph(CellGrid& grid, CellPos pos, std::string_view glyph, int colour, int width);
+
 // Lays text in one colour out from pos on, as the screen shows it; a line
 // break goes to the start of the next row, other control bytes are dropped.
 void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos);

@@ -25,7 +25,7 @@ public:
     void resize(int cols, int rows) {
         cols_ = cols;
         rows_ = rows;
-        cells_.assign(static_cast<size_t>(cols * rows), Cell{});
+        cells_.assign(static_cast<size_t>(rows), std::vector<GridCell>(static_cast<size_t>(cols), blank));
         cursor_ = CellPos{};
     }
 
@@ -52,17 +52,16 @@ public:
             int w = one_cell_each_ ? 1 : gbk_width(g);
             if (cursor_.col + w > cols_) next_row();
             if (cursor_.row >= rows_) return;
-            cell(cursor_) = Cell{std::string(g), attr_};
-            for (int i = 1; i < w; ++i) cell(CellPos{cursor_.row, cursor_.col + i}) = Cell{"", attr_};
+            put_glyph(cells_, cursor_, g, attr_, w);
             cursor_.col += w;
             if (cursor_.col >= cols_) next_row();
         });
     }
     void erase(CellPos pos, long count) override {
         calls += 2;
-        for (long i = pos.row * static_cast<long>(cols_) + pos.col; count > 0 && i < static_cast<long>(cells_.size());
+        for (long i = pos.row * static_cast<long>(cols_) + pos.col; count > 0 && i < static_cast<long>(rows_) * cols_;
              ++i, --count)
-            cells_[static_cast<size_t>(i)] = Cell{" ", 7};
+            cells_[static_cast<size_t>(i / cols_)][static_cast<size_t>(i % cols_)] = blank;
     }
 
     // The rows as text, each glyph once, with each cell's colour where it
@@ -70,13 +69,12 @@ public:
     std::string screen() const {
         std::string out;
         for (int r = 0; r < rows_; ++r) {
-            for (int column = 0; column < cols_; ++column) {
-                const Cell& x = cells_[static_cast<size_t>(r * cols_ + column)];
-                if (x.glyph == " ") {
+            for (const GridCell& x : cells_[static_cast<size_t>(r)]) {
+                if (x.glyph == ' ' && x.width == 1) {
                     out += ' ';
-                } else if (!x.glyph.empty()) {
-                    out += x.glyph;
-                    out += static_cast<char>('a' + x.attr);
+                } else if (x.width != 0) {
+                    out += x.text();
+                    out += static_cast<char>('a' + x.colour);
                 }
             }
             out += '\n';
@@ -88,11 +86,8 @@ public:
     long long calls = 0;
 
 private:
-    struct Cell {
-        std::string glyph = " ";
-        int attr = 7;
-    };
-    Cell& cell(CellPos p) { return cells_[static_cast<size_t>(p.row * cols_ + p.col)]; }
+    // An erased cell: a blank in plain white.
+    static constexpr GridCell blank{' ', 7, 1};
     void next_row() {
         cursor_.col = 0;
         if (cursor_.row + 1 < rows_) ++cursor_.row;  // at the bottom the console would scroll
@@ -100,7 +95,7 @@ private:
 
     bool one_cell_each_;
     int cols_ = 0, rows_ = 0;
-    std::vector<Cell> cells_;
+    CellGrid cells_;  // the buffer, rows of cols_ cells
     CellPos cursor_;
     int attr_ = 7;
 };
