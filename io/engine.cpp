@@ -88,6 +88,12 @@ std::vector<InputEvent> Engine::wait_press(long long deadline) {
         if (!pressed) {
             long long idle = deadline < 0 ? -1 : std::max(0LL, deadline - driver_.now_ms());
             if (idle == 0) {
+                // No time left: one look at what has come (a replay's
+                // zero-time answers must still let its keys in).
+                if (fill(0)) {
+                    std::vector<InputEvent> more = take();
+                    events.insert(events.end(), more.begin(), more.end());
+                }
                 feed(events);
                 return events;
             }
