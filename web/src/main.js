@@ -14,6 +14,7 @@ import { gameHasArrived, showLoaded, showProgress } from "./loading.js";
 import { listenToNotice, showNotice } from "./notice.js";
 import { keepForOffline } from "./offline.js";
 import { isReplaying, leavingForReplay, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
+import { cueTheSidePanel } from "./side_panel.js";
 import { showStoredCode, storeCode } from "./storage.js";
 import { isOpened, openWhenFontLoads, resizeScreen, term } from "./terminal.js";
 import { installTestHooks } from "./test_hooks.js";
@@ -76,6 +77,7 @@ listenToLineField();
 listenForClicks();
 listenToNotice();
 setUpReplays();
+cueTheSidePanel();
 keepForOffline();
 openWhenFontLoads().then(loaded);
 
