@@ -66,7 +66,7 @@ function standIn(table, path, res) {
 // serve(req, res) may answer any request first (true when it did).
 // requests lists every path asked for; close() ends every connection.
 export async function startSite(website = {}, { root = siteDir, beside = {}, host = "127.0.0.1", port = 0, serve = null } = {}) {
-  const { startServer } = await import(join(source, "web/serve.mjs"));
+  const { startServer } = await import(join(source, "web/tools/serve.mjs"));
   const requests = [];
   const server = await startServer({
     root,
@@ -110,6 +110,8 @@ export async function startBrowser(device = {}) {
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync"],
   });
+  // The page's test hooks (window.bgz), on every page of the context.
+  await context.addInitScript(() => { window.bgzTestHooks = true; });
   const errors = [];
   const page = context.pages()[0] || (await context.newPage());
   page.on("pageerror", (e) => errors.push(e.message));
@@ -361,6 +363,46 @@ export async function riseAndFall(page, hold, letGo) {
   assert.ok(rising.slice(1).some((r, i) => rising[i] - r === 2), `not two rows a frame: ${rising}`);
   assert.deepEqual(after.slice(1), [...after.slice(1)].sort((a, b) => a - b), `rose after release: ${after}`);
   return { falling, rising, after };
+}
+
+// Where the terminal, the game's area, the keypad and its keys are, in CSS
+// pixels, with the window's size and the terminal's text size.
+export function layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    const pad = document.getElementById("pad");
+    return {
+      view: { width: innerWidth, height: innerHeight },
+      terminal: box(document.querySelector("#terminal .xterm-screen")),
+      text: parseFloat(getComputedStyle(document.querySelector(".xterm-rows")).fontSize),
+      game: box(document.getElementById("game")),
+      pad: pad.hidden ? null : box(pad),
+      keys: pad.hidden ? [] : [...document.querySelectorAll("#keys button")].map((k) => ({ label: k.textContent, ...box(k) })),
+    };
+  });
+}
+
+// Each key pressed by press(key), timed in the page's clock from the time
+// stamp of its first event of this type (keydown, touchstart) to the first
+// frame drawn after it.
+export async function timeToFrame(page, type, keys, press) {
+  const latencies = [];
+  for (const key of keys) {
+    const stamp = page.evaluate((type) => new Promise((done) => {
+      window.addEventListener(type, (e) => done(e.timeStamp), { capture: true, once: true });
+    }), type);
+    await press(key);
+    const at = await stamp;
+    const frame = await page.waitForFunction((t) => {
+      const f = window.bgz.frames().find((x) => x.written >= t && x.rendered !== null);
+      return f && f.rendered - t;
+    }, at, { polling: "raf" });
+    latencies.push(await frame.jsonValue());
+  }
+  return latencies;
 }
 
 // Keys by their KeyboardEvent.code names.
