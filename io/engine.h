@@ -39,8 +39,9 @@ constexpr size_t max_burst_events = 64;
 // A sleep that begins this soon after the last one ended keeps its cadence:
 // it ends a whole sleep after the last one's end, so that the time a frame
 // takes to draw does not add up (level 8 flies a frame every 50 ms, not
-// every 50 ms plus the drawing).
-constexpr long long cadence_slack_ms = 10;
+// every 50 ms plus the drawing). A wake-up an animation frame late (the
+// page's timers) keeps it too.
+constexpr long long cadence_slack_ms = 25;
 
 class Engine final : public Display, public Input, public World {
 public:
