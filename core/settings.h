@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "lang/lang.h"
 #include "platform/system_console.h"
 
 namespace bgz {
@@ -19,6 +20,8 @@ struct Settings {
     int chord_window_ms = 20;  // --chord-window, BGZ_CHORD_WINDOW
     std::string record;  // --record FILE: the recording of this run
     std::string replay;  // --replay FILE: the run to show instead of playing
+    // --lang zh|en, BGZ_LANG, else the locale's messages language
+    Language language = Language::zh;
 };
 
 // The settings of this run (defaults until main has parsed them).
@@ -36,7 +39,8 @@ struct SettingsResult {
 // Reads argv (argv[0] is the program) and the environment. A setting given
 // on the command line ignores its environment variable, even a bad one;
 // --help and --version anywhere on the command line win over everything
-// else. getenv answers nullptr for an unset variable.
+// else. The help and the messages are in the language chosen. getenv
+// answers nullptr for an unset variable.
 SettingsResult parse_settings(int argc, const char* const* argv,
                               const std::function<const char*(const char*)>& getenv);
 

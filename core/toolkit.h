@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "lang/lang.h"
 #include "platform/console.h"
 
 namespace bgz {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "lang/lang.h"
 #include "platform/key_decoder.h"
 
 namespace bgz {
@@ -117,8 +118,8 @@ void ReplayConsole::finish() {
     screen_.set_colour(colour_plain_white);
     if (why == AnswerFeed::Out::ended) {
         screen_.present();  // the run's last frame as it was, then the word under it
-        screen_.write(cut_short_ ? "\n录像到此为止(之后的没有录下),按任意键退出"
-                                 : "\n录像播放完毕,按任意键退出");
+        screen_.write(cut_short_ ? tr("\n录像到此为止(之后的没有录下),按任意键退出")
+                                 : tr("\n录像播放完毕,按任意键退出"));
         screen_.wait_key();
         screen_.quit(0);
     }
