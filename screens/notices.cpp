@@ -115,12 +115,12 @@ namespace {
 // No notice file anywhere: the page says where they were looked for.
 void no_notices(Console& h) {
     cls(h);
-    line(h, col::light_blue, "游戏动态");
+    line(h, col::light_blue, tr("游戏动态"));
     colorclear(h);
-    line(h, col::light_red, "找不到公告文件(notice1.bgz和notice2.bgz),已查找的文件夹:");
+    line(h, col::light_red, tr("找不到公告文件(notice1.bgz和notice2.bgz),已查找的文件夹:"));
     colorclear(h);
     for (const std::filesystem::path& folder : notice_folders()) h.write("  " + folder.u8string() + "\n");
-    h.write("\n按任意键返回首页\n");
+    h.write(tr("\n按任意键返回首页\n"));
     pause(h);
 }
 
@@ -149,7 +149,7 @@ void notice(Console& h) {
                 case NoticeKind::logo: logo(h); break;
             }
         }
-        h.write("\n<- A 上一页 | 下一页 D ->\n按任意键返回首页\n");
+        h.write(tr("\n<- A 上一页 | 下一页 D ->\n按任意键返回首页\n"));
         pause(h);
         if (h.held('A') || h.held('D'))
             page = 1 - page;  // two pages: back and forth both wrap
