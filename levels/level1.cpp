@@ -75,7 +75,7 @@ void case1(Console& h) {
     cls(h);
     // The intro ends with a space: an empty line before the prompt.
     if (intro_shown(1)) {
-        print(intro, h);
+        print(tr(intro), h);
         h.write(tr("按任意键继续游戏\n"));
         pause(h);
     }

@@ -77,7 +77,7 @@ bool accepted(std::optional<long long> entry, int flowers, int pushes) {
 // The stone or monster: one entry, no retry, then the ending.
 void password_scene(Console& h, int flowers, int pushes) {
     cls(h);
-    print(c[1] == 1 ? stone_story : monster_story, h);
+    print(tr(c[1] == 1 ? stone_story : monster_story), h);
     h.show_cursor(true);
     std::optional<long long> entry = h.read_int();
     h.show_cursor(false);

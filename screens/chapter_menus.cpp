@@ -83,11 +83,11 @@ void ch_case1(Console& h) {
         int number = 1;
         for (const LevelEntry& level : chapter1) {
             if (p >= number)
-                line(h, col::light_green, level.name);
+                line(h, col::light_green, tr(level.name));
             else if (p == number - 1)
-                line(h, col::light_red, level.current);
+                line(h, col::light_red, tr(level.current));
             else
-                line(h, col::dark_grey, c[3] ? level.name : level.locked);
+                line(h, col::dark_grey, tr(c[3] ? level.name : level.locked));
             ++number;
         }
         line(h, col::dark_grey, c[3] ? tr("挑战关卡I:拼手速大战!(敬请期待)") : tr("挑战关卡I:暂未制作,敬请期待!"));
@@ -109,9 +109,9 @@ void ch_case2(Console& h) {
         cls(h);
         menu_head(h);
         if (cs[2] > 0)
-            line(h, col::light_green, level8.name);
+            line(h, col::light_green, tr(level8.name));
         else
-            line(h, col::light_red, level8.current);
+            line(h, col::light_red, tr(level8.current));
         h.write("\n");
         menu_foot(h, "-4");
         pause(h);

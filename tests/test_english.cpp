@@ -1,0 +1,320 @@
+// The game in English, played on the scripted console: the screens show
+// the catalogue's English line for line, and no CJK glyph shows but the
+// map tiles; the save code, the save file and the state are the same as in
+// Chinese.
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "core/settings.h"
+#include "lang/catalogue.h"
+#include "lang/lang.h"
+#include "level_walk.h"
+
+namespace bgz::test {
+
+namespace {
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> out;
+    for (size_t from = 0;;) {
+        size_t nl = text.find('\n', from);
+        out.emplace_back(text.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from));
+        if (nl == std::string_view::npos) return out;
+        from = nl + 1;
+    }
+}
+
+// The lines of the catalogue's English text that opens with this line;
+// empty when no entry does.
+std::vector<std::string> catalogue_lines(std::string_view first) {
+    for (size_t i = 0; i < english_catalogue.size; ++i) {
+        std::vector<std::string> lines = split_lines(english_catalogue.entries[i].msgstr);
+        if (lines.front() == first) return lines;
+    }
+    return {};
+}
+
+std::string en(const char* msgid) { return translate(Language::en, msgid); }
+
+// The CJK glyphs of a screen that are not among the allowed ones.
+std::string stray_cjk(const Screen& s, std::string_view allowed) {
+    std::string stray;
+    for (int r = 0; r < s.rows(); ++r) {
+        const std::string row = s.text(r);
+        for (size_t i = 0; i < row.size();) {
+            unsigned char lead = static_cast<unsigned char>(row[i]);
+            size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            std::string glyph = row.substr(i, len);
+            i += len;
+            if (len != 3) continue;  // the CJK blocks are all three bytes long
+            unsigned cp = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(glyph[1]) & 0x3Fu) << 6) |
+                          (static_cast<unsigned char>(glyph[2]) & 0x3Fu);
+            bool cjk = (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
+            if (cjk && allowed.find(glyph) == std::string_view::npos) stray += glyph;
+        }
+    }
+    return stray;
+}
+
+// The rows of a screen from `from` on, trailing empty rows aside.
+std::vector<std::string> rows_from(const Screen& s, int from) {
+    std::vector<std::string> out;
+    for (int r = from; r < s.rows(); ++r) out.push_back(s.text(r));
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const char* const logo_line = "New·Boing-Boing Monster Box";
+const std::string level1_top = "墙墙墙墙墙墙墙墙墙墙";
+const std::string level3_top = "墙墙墙墙墙墙墙墙墙墙墙墙";
+
+}  // namespace
+
+class English : public LevelWalk {
+protected:
+    English() { set_language(Language::en); }
+    ~English() override { set_language(Language::zh); }
+
+    bool on_english_menu() const { return con.screen().find_row("Choose a chapter to play:") >= 0; }
+};
+
+TEST_F(English, CatalogueIsCompleteForTheTextsUsedHere) {
+    // The build refuses a catalogue with a text missing; here the lookup
+    // itself: an English answer for a text, the text itself for anything else.
+    EXPECT_STREQ(translate(Language::en, "离线登录"), "Offline login");
+    EXPECT_STREQ(translate(Language::zh, "离线登录"), "离线登录");
+    EXPECT_STREQ(translate(Language::en, "墙"), "墙");
+    for (size_t i = 1; i < english_catalogue.size; ++i)
+        EXPECT_LT(std::strcmp(english_catalogue.entries[i - 1].msgid, english_catalogue.entries[i].msgid), 0)
+            << "the table must be sorted for its binary search: " << english_catalogue.entries[i].msgid;
+}
+
+TEST_F(English, LoginScreen) {
+    con.input("#0000\n0\n");
+    read(con);
+    const Screen& s = con.snapshots().at(0).screen;  // at the code prompt
+    EXPECT_EQ(rows_from(s, 0), (std::vector<std::string>{
+                                   logo_line,
+                                   en("当前版本:") + game_version,
+                                   en("离线登录"),
+                                   en("请输入读档码(./file/userdata.txt)"),
+                                   en("初始存档码:") + std::string("#0000"),
+                               }));
+    EXPECT_EQ(s.text(2), "Offline login");
+    EXPECT_EQ(s.colour(3, 0), col::light_green);
+    EXPECT_EQ(stray_cjk(s, ""), "");
+    EXPECT_TRUE(con.transcript().find(en("是否允许游戏访问您的网络?(0否/1是)")) != std::string::npos);
+    EXPECT_EQ(stray_cjk(con.screen(), ""), "");
+}
+
+TEST_F(English, MainMenu) {
+    cs[1] = 3;
+    con.key("");
+    run_until_keys_end([&] { menu(con); });
+    const Screen s = con.waits().at(0);
+    std::vector<std::string> expected = {
+        logo_line,
+        en("请选择想要游玩的章节:"),
+        en("第一章节:矩阵探秘(冒险中)"),
+        "Chapter 2: locked (3/7)",
+        "Chapter 3: locked (3/16)",
+        en("成就列表:按下数字9查看"),
+        en("按字母S进入嘟啾的良心商店!"),
+        "",
+        en("想要查看游戏动态?按Ctrl+Z查看公告或按G进入官网!"),
+        en("冷知识:按下Ctrl+E即可进入控制台!"),
+    };
+    expected = joined(expected, split_lines(en("按数字0对游戏进度进行存档\n温馨提示:存档码输错了怎么办?进入控制台进行调整!")));
+    expected.push_back("");
+    expected.push_back(en("当前版本:") + game_version);
+    EXPECT_EQ(rows_from(s, 0), expected);
+    EXPECT_EQ(s.colour(3, 0), col::dark_grey);
+    EXPECT_EQ(stray_cjk(s, ""), "");
+}
+
+TEST_F(English, LevelOneToItsCoinsSavesWhatTheChineseGameSaves) {
+    const std::string path = ".SSSDDDDDSDDSSAAASAAAA" "SAAAA.";  // normal: to the door, thrown back, straight back
+    play('4', path);
+
+    const std::vector<Screen> w = con.waits();
+    // The chapter menu names the level in English; the intro keeps its
+    // spaces and breaks at its line breaks, with the empty line it ends in.
+    EXPECT_GE(w.at(1).find_row("Level 1: Into the Matrix (playing)"), 0) << w.at(1).text();
+    EXPECT_EQ(stray_cjk(w.at(1), ""), "");
+    const std::vector<std::string> intro = catalogue_lines("You land hard on the floor. You're in a dark, damp tunnel.");
+    // Its last line is a blank one: a space, as gettext wants a msgid that
+    // ends in no line break translated so.
+    ASSERT_EQ(intro.size(), 5u);
+    EXPECT_EQ(intro.back(), " ");
+    EXPECT_EQ(rows_from(w.at(2), 0),
+              joined({intro.begin(), intro.end() - 1}, {"", en("按任意键继续游戏")}));
+
+    const std::vector<Screen> maps = frames(level1_top);
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.front().text(0), "Use W, A, S and D to walk yourself through the door 门!");
+    for (const Screen& m : maps) EXPECT_EQ(stray_cjk(m, "墙门钥我"), "") << m.text();
+
+    const std::vector<Screen> end = ending(level1_top);
+    ASSERT_EQ(end.size(), 1u);
+    const std::vector<std::string> story =
+        catalogue_lines("Furious at being toyed with by a door, you give it a mighty kick.");
+    EXPECT_EQ(story.back(), "Level 2 unlocked: Hands Off, Whatever You Do!");
+    EXPECT_EQ(rows_from(end[0], 0), joined(story, {"", "You got: [coins] x10"}));
+    EXPECT_EQ(stray_cjk(end[0], ""), "");
+    EXPECT_TRUE(on_english_menu());
+
+    // The same keys in Chinese: the same state and the same save file.
+    const std::string english_save = read_file("userdata.txt");
+    const int english_coins = coin;
+    reset_state();
+    set_language(Language::zh);
+    ScriptConsole zh;
+    zh.keys({"1", "4"});
+    walk(zh, path);
+    run_until_keys_end([&] { menu(zh); });
+    EXPECT_EQ(read_file("userdata.txt"), english_save);
+    EXPECT_EQ(english_save, out(10, 1, 0, ac, shop));
+    EXPECT_EQ(coin, english_coins);
+    EXPECT_EQ(cs[1], 1);
+}
+
+TEST_F(English, LevelThreePasswordFromItsCluesAndTheEnding) {
+    cs[1] = 2;
+    c[1] = 1;  // easy: the clues are the note's 1, the three flowers and the song's seven
+    con.input("173\n");
+    play('6', ".SS.SDDSSDSDDSSAAAASA.");
+
+    const std::vector<Screen> w = con.waits();
+    const std::vector<std::string> intro = catalogue_lines("You've played password games, right?");
+    EXPECT_EQ(rows_from(w.at(2), 0), intro);
+    EXPECT_EQ(intro.at(3), "It reads: Enter the 3-digit password");
+
+    const std::vector<Screen> maps = frames(level3_top);
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.front().text(0), "At the start you find a note: you have 1 chance at the password");
+    for (const Screen& m : maps) EXPECT_EQ(stray_cjk(m, "墙门糖花石我"), "") << m.text();
+
+    // The candy's song carries the seven.
+    const std::vector<std::string> candy = catalogue_lines("You find a sweet 糖. It looks rather tasty.");
+    EXPECT_NE(candy.back().find("Seven"), std::string::npos);
+    bool candy_shown = false;
+    for (const Screen& s : w)
+        if (rows_from(s, 0) == joined(candy, {"", en("按任意键继续游戏")})) candy_shown = true;
+    EXPECT_TRUE(candy_shown);
+
+    // The password screen: the stone's story, then the entry on the line under it.
+    const Snapshot* prompt = nullptr;
+    for (const Snapshot& s : con.snapshots())
+        if (std::string(s.reason) == "read") prompt = &s;
+    ASSERT_NE(prompt, nullptr);
+    const std::vector<std::string> stone = catalogue_lines("You reach the stone 石 from nowhere. It's the real door!");
+    EXPECT_EQ(stone.back(), "Enter the password");
+    EXPECT_EQ(rows_from(prompt->screen, 0), stone);
+    EXPECT_EQ(stray_cjk(prompt->screen, "石"), "");  // the English names the tile
+
+    // The ending story, the coins and the way home.
+    const std::vector<Screen> end = ending(level3_top);
+    ASSERT_EQ(end.size(), 1u);
+    const std::vector<std::string> win =
+        catalogue_lines("You enter the password. The stone cracks open and you fall in.");
+    EXPECT_EQ(rows_from(end[0], 0), joined(win, {"", "You got: [coins] x10", "", en("按任意键返回首页")}))
+        << end[0].text();
+    EXPECT_EQ(stray_cjk(end[0], ""), "");
+    EXPECT_EQ(cs[1], 3);
+    EXPECT_TRUE(on_english_menu());
+}
+
+TEST_F(English, Shop) {
+    coin = 42;
+    con.key("X");
+    shop_list(con);
+    const Screen s = con.waits().at(0);
+    std::vector<std::string> expected = {
+        logo_line,
+        en("嘟啾的良心商店-童叟无欺"),
+        en("温馨提示:嘟啾的商店绝对") + std::string(en("非常非常良心且便宜")) + "" + ", no tricks",
+        "PS: an item works only in the levels listed for it!",
+        "Coins left: 42",
+        "",
+        en("商品1:[能量弹枪]"),
+        en("能力值:") + std::string("C"),
+    };
+    std::vector<std::string> about = split_lines(en(
+        "描述:新手必备远程武器,价格便宜,子弹还能化为能量体穿墙攻击,买到就是赚到!\n"
+        "使用方法:按下Ctrl+想要发射子弹的方向(如Ctrl+W,Ctrl+D)即可直接击中对应方向的敌人\n"
+        "射程:"));
+    about.back() += en("很近(2格)");
+    expected = joined(expected, about);
+    expected = joined(expected, {en("价格:") + std::string(en("60金币")), "Levels: for now only 1-5 and 1-7", "",
+                                 en("商品2:[能量护盾]"), en("能力值:") + std::string("B"),
+                                 "About: every beginner's defence. Attack or retreat, you're safe!",
+                                 "Price: 60 coins", "Levels: none yet"});
+    EXPECT_EQ(rows_from(s, 0), expected);
+    EXPECT_EQ(s.text(2), "Tip: Dujiu's shop is absolutely very, very honest and cheap, no tricks");
+    EXPECT_EQ(stray_cjk(s, ""), "");
+}
+
+// Every screen the keys reach, from the main menu: no CJK glyph but the
+// tiles of the maps.
+TEST_F(English, EveryScreenReachedShowsNoChineseButTheTiles) {
+    const char* const tiles = "上下光刺喷墙弹怪我机樯炸电石糖花钥门";
+    struct Case {
+        const char* name;
+        int progress;  // cs[1]: the level after it tells its intro
+        int gun;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"achievements, none earned", 0, 0, {"9", ""}},
+        {"shop", 0, 0, {"S", "1", "X"}},
+        {"console, both pages", 0, 0, {"^E", "3", "D", "1", "N", "A", "B"}},
+        {"notices", 0, 0, {"^Z", ""}},
+        {"save", 0, 0, {"0"}},
+        {"chapter 2 locked", 0, 0, {"2", "B"}},
+        {"chapter 1, every name shown", 0, 0, {"^E", "D", "Y", "B", "1", "B"}},
+        {"level 7 without the gun", 6, 0, {"1", "0", ""}},
+    };
+    for (const Case& k : cases) {
+        reset_state();
+        cs[1] = k.progress;
+        shop[0] = k.gun;
+        ScriptConsole one;
+        for (const std::string& f : k.keys) one.key(f);
+        try {
+            menu(one);
+        } catch (const ScriptEnd&) {
+        }
+        for (const Snapshot& s : one.snapshots()) EXPECT_EQ(stray_cjk(s.screen, ""), "") << k.name << "\n" << s.screen.text();
+    }
+    // Each level's intro, its first frames and its own texts; then Ctrl+Z.
+    for (char level : std::string("456789")) {
+        for (int gun = 0; gun <= 1; ++gun) {
+            reset_state();
+            cs[1] = level - '4';
+            shop[0] = gun;
+            ac[0] = ac[1] = ac[2] = gun;  // the achievements earned, with the gun
+            ScriptConsole one;
+            one.keys({"1", std::string(1, level), "", "", "D", "S", "E", "^Z", "9", ""});
+            try {
+                menu(one);
+            } catch (const ScriptEnd&) {
+            }
+            for (const Snapshot& s : one.snapshots())
+                EXPECT_EQ(stray_cjk(s.screen, tiles), "") << "level key " << level << "\n" << s.screen.text();
+        }
+    }
+}
+
+TEST_F(English, StoriesKeepTheirSpacesAndBreakAtLineBreaks) {
+    print("Two words\nand more*", con);
+    EXPECT_EQ(con.screen().text(), "Two words\nand more");
+    // 30 ms a byte, the '*' two seconds more, as in Chinese.
+    EXPECT_EQ(con.now_ms(), 19 * 30 + 2000);
+}
+
+}  // namespace bgz::test
