@@ -5,8 +5,11 @@
 // They are looked for in strings/ beside the executable (the build folder,
 // an unpacked archive), then in the installed share folder (bin/../share/
 // bgz/strings), then in ./strings; the first folder that holds either file
-// gives both.
+// gives both. In English each folder's en/ comes first, with notices in
+// English; a folder without it gives its Chinese ones.
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -22,33 +25,42 @@ namespace bgz {
 
 namespace {
 
-// The markup bytes of a notice body and what each prints.
+// The markup of a notice body and what each prints.
 struct Markup {
-    char byte;
+    std::string_view token;
     NoticeKind kind;
     std::string_view bytes;
 };
 
 const std::string spaces(54, ' ');
-const Markup markups[] = {
-    {' ', NoticeKind::text, "\n"},
-    {'L', NoticeKind::logo, ""},
-    {'D', NoticeKind::text, spaces},
-    {'E', NoticeKind::text, std::string_view(spaces).substr(0, 49)},
+const Markup byte_markups[] = {
+    {" ", NoticeKind::text, "\n"},
+    {"L", NoticeKind::logo, ""},
+    {"D", NoticeKind::text, spaces},
+    {"E", NoticeKind::text, std::string_view(spaces).substr(0, 49)},
 };
-constexpr size_t markup_count = sizeof markups / sizeof markups[0];
+const Markup brace_markups[] = {
+    {"{L}", NoticeKind::logo, ""},
+    {"{D}", NoticeKind::text, spaces},
+    {"{E}", NoticeKind::text, std::string_view(spaces).substr(0, 49)},
+};
+constexpr size_t max_markups = sizeof byte_markups / sizeof byte_markups[0];
 
 }  // namespace
 
-void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces) {
+void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces, NoticeMarkup markup) {
     pieces.clear();
-    size_t title = text.size() < notice_title_bytes ? text.size() : notice_title_bytes;
+    const bool braces = markup == NoticeMarkup::braces;
+    const Markup* markups = braces ? brace_markups : byte_markups;
+    const size_t markup_count = braces ? std::size(brace_markups) : std::size(byte_markups);
+    // The title: 17 bytes, or the first line (its line break goes on as text).
+    size_t title = braces ? std::min(text.find('\n'), text.size()) : std::min(text.size(), notice_title_bytes);
     pieces.push_back({NoticeKind::title, text.substr(0, title)});
-    // The next position of each markup byte, found with find (memchr) rather
+    // The next position of each markup, found with find (memchr) rather
     // than by a test on every byte; a body holds far fewer markup bytes than
     // text bytes. npos, the largest size_t, when there is none further on.
-    size_t next[markup_count];
-    for (size_t k = 0; k < markup_count; ++k) next[k] = text.find(markups[k].byte, title);
+    size_t next[max_markups];
+    for (size_t k = 0; k < markup_count; ++k) next[k] = text.find(markups[k].token, title);
     for (size_t from = title;;) {
         size_t k = 0;
         for (size_t j = 1; j < markup_count; ++j)
@@ -57,14 +69,14 @@ void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces) {
         if (at > from) pieces.push_back({NoticeKind::text, text.substr(from, at - from)});
         if (at == text.size()) return;
         pieces.push_back({markups[k].kind, markups[k].bytes});
-        from = at + 1;
-        next[k] = text.find(markups[k].byte, from);
+        from = at + markups[k].token.size();
+        next[k] = text.find(markups[k].token, from);
     }
 }
 
-std::vector<NoticePiece> parse_notice(std::string_view text) {
+std::vector<NoticePiece> parse_notice(std::string_view text, NoticeMarkup markup) {
     std::vector<NoticePiece> pieces;
-    parse_notice(text, pieces);
+    parse_notice(text, pieces, markup);
     return pieces;
 }
 
@@ -89,8 +101,11 @@ std::vector<std::filesystem::path> notice_folders() {
 std::optional<std::filesystem::path> notice_folder() {
     for (const std::filesystem::path& folder : notice_folders()) {
         std::error_code ec;
-        for (int n = 1; n <= 2; ++n)
-            if (std::filesystem::is_regular_file(folder / notice_file(n), ec)) return folder;
+        for (const std::filesystem::path& in : {folder / "en", folder}) {
+            if (in != folder && language() != Language::en) continue;
+            for (int n = 1; n <= 2; ++n)
+                if (std::filesystem::is_regular_file(in / notice_file(n), ec)) return in;
+        }
     }
     return std::nullopt;
 }
@@ -127,13 +142,15 @@ void no_notices(Console& h) {
 }  // namespace
 
 void notice(Console& h) {
-    if (!notice_folder()) {
+    const std::optional<std::filesystem::path> folder = notice_folder();
+    if (!folder) {
         no_notices(h);
         return;
     }
+    const NoticeMarkup markup = folder->filename() == "en" ? NoticeMarkup::braces : NoticeMarkup::bytes;
     // The pieces point into the texts, which stay for as long.
     const std::string texts[2] = {notice_in(1), notice_in(2)};
-    const std::vector<NoticePiece> pages[2] = {parse_notice(texts[0]), parse_notice(texts[1])};
+    const std::vector<NoticePiece> pages[2] = {parse_notice(texts[0], markup), parse_notice(texts[1], markup)};
     int page = 0;
     std::string utf8;  // each piece converted, in one buffer
     for (;;) {

@@ -10,6 +10,7 @@
 #include "lang/catalogue.h"
 #include "lang/lang.h"
 #include "level_walk.h"
+#include "screens/notice_format.h"
 
 namespace bgz::test {
 
@@ -307,6 +308,73 @@ TEST_F(English, EveryScreenReachedShowsNoChineseButTheTiles) {
             for (const Snapshot& s : one.snapshots())
                 EXPECT_EQ(stray_cjk(s.screen, tiles), "") << "level key " << level << "\n" << s.screen.text();
         }
+    }
+}
+
+TEST(EnglishNotices, PiecesFromBraces) {
+    using K = NoticeKind;
+    const std::string d54(54, ' '), e49(49, ' ');
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<NoticePiece> pieces;
+    } cases[] = {
+        {"empty", "", {{K::title, ""}}},
+        {"title only", "What's new", {{K::title, "What's new"}}},
+        {"the title is the first line", "What's new (page 1)\nDo Look Every day\n",
+         {{K::title, "What's new (page 1)"}, {K::text, "\nDo Look Every day\n"}}},
+        {"markup", "T\n{L}\n{D}Welcome {E}x",
+         {{K::title, "T"}, {K::text, "\n"}, {K::logo, ""}, {K::text, "\n"}, {K::text, d54}, {K::text, "Welcome "},
+          {K::text, e49}, {K::text, "x"}}},
+        {"a lone brace is text", "T\n{L {D\n}", {{K::title, "T"}, {K::text, "\n{L {D\n}"}}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(parse_notice(k.text, NoticeMarkup::braces), k.pieces) << k.label;
+}
+
+TEST_F(English, NoticesInEnglishFirstTheChineseOnesWhereAFolderHasNoEnglish) {
+    std::filesystem::create_directories("strings/en");
+    write_file("strings/notice1.bgz", "ChineseNoticeOne!\nbody");
+    write_file("strings/en/notice1.bgz", "What's new (page 1)\n{L}\nRead the rules. Then break them.\n{E}-- Dujiu");
+    con.keys({"X"});
+    notice(con);
+    const Screen s = con.waits().at(0);
+    EXPECT_EQ(rows_from(s, 0), (std::vector<std::string>{"What's new (page 1)", "", logo_line, "",
+                                                         "Read the rules. Then break them.",
+                                                         std::string(49, ' ') + "-- Dujiu", "",
+                                                         "<- A previous | next D ->",
+                                                         "Press any key for the main menu"}));
+    EXPECT_EQ(s.colour(0, 0), col::light_blue);
+    EXPECT_EQ(stray_cjk(s, ""), "");
+
+    // In Chinese the folder's own files; in English too where en/ is missing.
+    for (Language l : {Language::zh, Language::en}) {
+        set_language(l);
+        if (l == Language::en) std::filesystem::remove_all("strings/en");
+        ScriptConsole one;
+        one.key("X");
+        notice(one);
+        EXPECT_EQ(one.waits().at(0).text(0), "ChineseNoticeOne!");
+        EXPECT_EQ(one.waits().at(0).text(2), "body");
+    }
+}
+
+TEST(EnglishNotices, TheShippedOnesFitTheWindowAndSpeakEnglish) {
+    for (const char* name : {"notice1.bgz", "notice2.bgz"}) {
+        const std::string text = read_file(std::string(BGZ_SOURCE_DIR) + "/strings/en/" + name);
+        ASSERT_NE(text, "<missing>") << name;
+        std::string shown;
+        for (const NoticePiece& p : parse_notice(text, NoticeMarkup::braces)) {
+            if (p.kind == NoticeKind::logo) shown += "(the logo)";
+            else shown += std::string(p.bytes) + (p.kind == NoticeKind::title ? "\n" : "");
+        }
+        for (const std::string& line : split_lines(shown)) {
+            // ASCII, and the GBK middle dot of the title once.
+            std::string plain = line;
+            for (size_t at; (at = plain.find("\xA1\xA4")) != std::string::npos;) plain.replace(at, 2, "-");
+            for (char ch : plain) EXPECT_TRUE(static_cast<unsigned char>(ch) < 0x80) << name << ": " << line;
+            EXPECT_LE(plain.size(), 66u) << name << ": " << line;
+        }
+        EXPECT_NE(text.find("{L}"), std::string::npos) << name;
     }
 }
 
