@@ -314,21 +314,20 @@ TEST_F(English, EveryScreenReachedShowsNoChineseButTheTiles) {
 TEST(EnglishNotices, PiecesFromBraces) {
     using K = NoticeKind;
     const std::string d54(54, ' '), e49(49, ' ');
-    struct Case {
-        const char* label;
-        std::string text;
-        std::vector<NoticePiece> pieces;
-    } cases[] = {
-        {"empty", "", {{K::title, ""}}},
-        {"title only", "What's new", {{K::title, "What's new"}}},
-        {"the title is the first line", "What's new (page 1)\nDo Look Every day\n",
+    // The text, then the pieces it gives.
+    const std::vector<std::pair<std::string, std::vector<NoticePiece>>> cases = {
+        {"", {{K::title, ""}}},
+        {"What's new", {{K::title, "What's new"}}},
+        // The title is the first line; capitals and spaces are text.
+        {"What's new (page 1)\nDo Look Every day\n",
          {{K::title, "What's new (page 1)"}, {K::text, "\nDo Look Every day\n"}}},
-        {"markup", "T\n{L}\n{D}Welcome {E}x",
+        {"T\n{L}\n{D}Welcome {E}x",
          {{K::title, "T"}, {K::text, "\n"}, {K::logo, ""}, {K::text, "\n"}, {K::text, d54}, {K::text, "Welcome "},
           {K::text, e49}, {K::text, "x"}}},
-        {"a lone brace is text", "T\n{L {D\n}", {{K::title, "T"}, {K::text, "\n{L {D\n}"}}},
+        // A brace that opens no markup is text.
+        {"T\n{L {D\n}", {{K::title, "T"}, {K::text, "\n{L {D\n}"}}},
     };
-    for (const Case& k : cases) EXPECT_EQ(parse_notice(k.text, NoticeMarkup::braces), k.pieces) << k.label;
+    for (const auto& [text, pieces] : cases) EXPECT_EQ(parse_notice(text, NoticeMarkup::braces), pieces) << text;
 }
 
 TEST_F(English, NoticesInEnglishFirstTheChineseOnesWhereAFolderHasNoEnglish) {
