@@ -52,16 +52,20 @@ std::optional<Language> parse_language(std::string_view name) {
 }
 
 Language locale_language(const std::function<const char*(const char*)>& getenv) {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    auto set = [&](const char* name) -> std::string_view {
         const char* v = getenv(name);
-        if (!v || !*v) continue;
-        // LANGUAGE is a list, "en_GB:zh": its first entry decides, as
-        // with the others.
-        std::string_view first(v);
-        first = first.substr(0, first.find(':'));
-        return starts_with(first, "en") ? Language::en : Language::zh;
-    }
-    return Language::zh;
+        return v ? v : "";
+    };
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (locale.empty()) locale = set(name);
+    // As gettext does, LANGUAGE counts unless the locale is C: a list,
+    // "en_GB:zh", whose first entry decides.
+    const bool c_locale = locale == "C" || locale == "POSIX" || starts_with(locale, "C.");
+    std::string_view chosen = c_locale ? locale : set("LANGUAGE");
+    if (chosen.empty()) chosen = locale;
+    chosen = chosen.substr(0, chosen.find(':'));
+    return starts_with(chosen, "en") ? Language::en : Language::zh;
 }
 
 const char* translate(Language l, const char* msgid) {

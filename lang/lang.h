@@ -21,8 +21,9 @@ void set_language(Language l);
 std::optional<Language> parse_language(std::string_view name);
 
 // The locale's messages language: the first of LANGUAGE, LC_ALL,
-// LC_MESSAGES and LANG that is set; English for "en" and its regions,
-// Chinese for everything else (C, POSIX, zh_CN, unknown ones).
+// LC_MESSAGES and LANG that is set, LANGUAGE left out under a C locale as
+// gettext leaves it; English for "en" and its regions, Chinese for
+// everything else (C, POSIX, zh_CN, unknown ones).
 // getenv answers nullptr for an unset variable.
 Language locale_language(const std::function<const char*(const char*)>& getenv);
 

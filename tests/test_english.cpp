@@ -10,6 +10,9 @@
 #include "lang/catalogue.h"
 #include "lang/lang.h"
 #include "level_walk.h"
+#include "platform/replay/recording.h"
+#include "platform/replay/recording_console.h"
+#include "platform/replay/replay_console.h"
 #include "screens/notice_format.h"
 
 namespace bgz::test {
@@ -375,6 +378,57 @@ TEST(EnglishNotices, TheShippedOnesFitTheWindowAndSpeakEnglish) {
         }
         EXPECT_NE(text.find("{L}"), std::string::npos) << name;
     }
+}
+
+// A recording holds no language: one made in English plays in Chinese and
+// the other way round, to the same end, in the language of whoever
+// watches it. (Its bytes differ where its times do: a story takes as long
+// to type as its text is long.)
+TEST_F(English, RecordingsPlayInTheViewersLanguage) {
+    auto record = [](Language l) {
+        reset_state();
+        set_language(l);
+        ScriptConsole k;
+        k.input("#0000\n0\n");
+        k.keys({"1", "4", "^Z", ""});  // chapter 1, level 1, the story skipped, its prompt
+        walk(k, "SSSDDDDDSDDSSAAASAAAA" "SAAAA" ".");
+        std::string bytes;
+        {
+            RecordingConsole rec(k, [&](std::string_view b) { bytes += b; });
+            try {
+                game(rec);
+            } catch (const ScriptEnd&) {
+            }
+            rec.end();
+        }
+        return bytes;
+    };
+    auto replay = [](const std::string& bytes, Language l) {
+        reset_state();
+        set_language(l);
+        ScriptConsole screen;
+        screen.key("");  // the key the replay's end waits for
+        ReplayConsole rep(screen, read_recording(bytes));
+        try {
+            game(rep);
+        } catch (const ScriptQuit&) {
+        }
+        return screen;
+    };
+    const std::string english = record(Language::en), chinese = record(Language::zh);
+    ASSERT_FALSE(english.empty());
+
+    const ScriptConsole in_chinese = replay(english, Language::zh);
+    EXPECT_GE(in_chinese.screen().find_row("录像播放完毕,按任意键退出"), 0) << in_chinese.screen().text();
+    EXPECT_NE(in_chinese.transcript().find("恭喜获得:[金币]x10"), std::string::npos);
+    EXPECT_EQ(cs[1], 1);
+    const ScriptConsole in_english = replay(chinese, Language::en);
+    EXPECT_GE(in_english.screen().find_row("End of the recording. Press any key to quit"), 0)
+        << in_english.screen().text();
+    EXPECT_NE(in_english.transcript().find("You got: [coins] x10"), std::string::npos);
+    EXPECT_EQ(in_english.transcript().find("恭喜"), std::string::npos);
+    EXPECT_EQ(cs[1], 1);
+    set_language(Language::en);  // for the fixture, which goes back to Chinese
 }
 
 TEST_F(English, StoriesKeepTheirSpacesAndBreakAtLineBreaks) {

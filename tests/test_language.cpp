@@ -50,6 +50,11 @@ TEST(Language, FromTheCommandLineTheEnvironmentAndTheLocale) {
         {"LANGUAGE over LC_ALL", {}, {{"LANGUAGE", "en_US:zh_CN"}, {"LC_ALL", "zh_CN.UTF-8"}}, Language::en},
         {"LANGUAGE's first entry", {}, {{"LANGUAGE", "zh_CN:en"}, {"LANG", "en_US.UTF-8"}}, Language::zh},
         {"an empty variable is unset", {}, {{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, Language::en},
+        {"LANGUAGE alone", {}, {{"LANGUAGE", "en_US"}}, Language::en},
+        // gettext leaves LANGUAGE out under the C locale; so do the tests'
+        // terminals, whatever the machine's desktop sets.
+        {"LANGUAGE under LC_ALL=C.UTF-8", {}, {{"LANGUAGE", "en_US:en"}, {"LC_ALL", "C.UTF-8"}}, Language::zh},
+        {"LANGUAGE under LANG=C", {}, {{"LANGUAGE", "en"}, {"LANG", "C"}}, Language::zh},
         {"BGZ_LANG over the locale", {}, {{"BGZ_LANG", "en"}, {"LANG", "zh_CN.UTF-8"}}, Language::en},
         {"BGZ_LANG zh under English", {}, {{"BGZ_LANG", "zh"}, {"LC_ALL", "en_US.UTF-8"}}, Language::zh},
         {"--lang over BGZ_LANG", {"--lang", "zh"}, {{"BGZ_LANG", "en"}}, Language::zh},

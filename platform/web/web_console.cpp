@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/lang.h"
 #include "platform/file_replace.h"
 #include "platform/frame_hold.h"
 #include "platform/held_keys.h"
@@ -313,12 +314,17 @@ EMSCRIPTEN_KEEPALIVE void bgz_release_all() {
     if (bgz::g_console) bgz::g_console->release_all();
 }
 
+// The page's language switch: the next frame the game draws is in it.
+EMSCRIPTEN_KEEPALIVE void bgz_set_language(int english) {
+    bgz::set_language(english ? bgz::Language::en : bgz::Language::zh);
+}
+
 // Why the page cannot play these bytes as a recording (the reader's one
 // line), or "" when it can.
 EMSCRIPTEN_KEEPALIVE const char* bgz_recording_error(const char* bytes, int length) {
     static std::string error;
     bgz::ReadRecording r = bgz::read_recording(std::string_view(bytes, static_cast<size_t>(length)));
-    error = r.status == bgz::ReadRecording::bad ? r.error : std::string();
+    error = r.status == bgz::ReadRecording::bad ? bgz::tr(r.error) : std::string();
     return error.c_str();
 }
 
