@@ -202,8 +202,10 @@ def check(entries, code):
             zh, en = lines_of(msgid, s)
             if len(zh) != len(en):
                 faults.append("%d lines for the Chinese's %d: %s" % (len(en), len(zh), where))
-            limit = max(WINDOW_COLUMNS, max(width(z) for z in zh))
-            for l in en:
+                continue
+            # Each line as wide as the Chinese one at most, or the window.
+            for z, l in zip(zh, en):
+                limit = max(WINDOW_COLUMNS, width(z))
                 if width(l) > limit:
                     faults.append("line of %d columns, wider than %d: %r" % (width(l), limit, l))
     for msgid, (_, wheres) in code.items():

@@ -2,6 +2,7 @@
 // the catalogue's English line for line, and no CJK glyph shows but the
 // map tiles; the save code, the save file and the state are the same as in
 // Chinese.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,20 @@ std::string stray_cjk(const Screen& s, std::string_view allowed) {
     }
     return stray;
 }
+
+// The columns a row takes: ASCII one, every other glyph two, as the game
+// lays its screens out.
+int width(const std::string& row) {
+    int w = 0;
+    for (unsigned char ch : row)
+        if (ch < 0x80)
+            ++w;
+        else if (ch >= 0xC0)
+            w += 2;  // a lead byte: one glyph
+    return w;
+}
+// The narrowest window the game plays in.
+constexpr int window_columns = 65;
 
 // The rows of a screen from `from` on, trailing empty rows aside.
 std::vector<std::string> rows_from(const Screen& s, int from) {
@@ -260,21 +275,25 @@ TEST_F(English, Shop) {
                                  "About: every beginner's defence. Attack or retreat, you're safe!",
                                  "Price: 60 coins", "Levels: none yet"});
     EXPECT_EQ(rows_from(s, 0), expected);
-    EXPECT_EQ(s.text(2), "Tip: Dujiu's shop is absolutely very, very honest and cheap, no tricks");
+    EXPECT_EQ(s.text(2), "Tip: Dujiu's shop is very, very honest and cheap, no tricks");
     EXPECT_EQ(stray_cjk(s, ""), "");
 }
 
-// Every screen the keys reach, from the main menu: no CJK glyph but the
-// tiles of the maps.
-TEST_F(English, EveryScreenReachedShowsNoChineseButTheTiles) {
+// Every screen the keys reach, from the main menu, played in both
+// languages: in English no CJK glyph but the tiles of the maps, and the
+// layout of the Chinese screen: as many rows, none wider than the Chinese
+// row's width or the narrowest window.
+TEST_F(English, EveryScreenReachedKeepsTheChineseLayoutWithNoChineseButTheTiles) {
     const char* const tiles = "上下光刺喷墙弹怪我机樯炸电石糖花钥门";
     struct Case {
-        const char* name;
+        std::string name;
         int progress;  // cs[1]: the level after it tells its intro
-        int gun;
+        int gun;       // the gun bought and the achievements earned
         std::vector<std::string> keys;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"achievements, none earned", 0, 0, {"9", ""}},
+        {"achievements, all earned", 0, 1, {"9", ""}},
         {"shop", 0, 0, {"S", "1", "X"}},
         {"console, both pages", 0, 0, {"^E", "3", "D", "1", "N", "A", "B"}},
         {"notices", 0, 0, {"^Z", ""}},
@@ -283,35 +302,39 @@ TEST_F(English, EveryScreenReachedShowsNoChineseButTheTiles) {
         {"chapter 1, every name shown", 0, 0, {"^E", "D", "Y", "B", "1", "B"}},
         {"level 7 without the gun", 6, 0, {"1", "0", ""}},
     };
-    for (const Case& k : cases) {
+    // Each level's intro, its first frames and its own texts; then Ctrl+Z.
+    for (char level : std::string("456789"))
+        for (int gun = 0; gun <= 1; ++gun)
+            cases.push_back({std::string("level key ") + level + (gun ? ", gun" : ""), level - '4', gun,
+                             {"1", std::string(1, level), "", "", "D", "S", "E", "^Z", "9", ""}});
+    auto play = [](const Case& k, Language l) {
         reset_state();
+        set_language(l);
         cs[1] = k.progress;
         shop[0] = k.gun;
+        ac[0] = ac[1] = ac[2] = k.gun;
         ScriptConsole one;
         for (const std::string& f : k.keys) one.key(f);
         try {
             menu(one);
         } catch (const ScriptEnd&) {
         }
-        for (const Snapshot& s : one.snapshots()) EXPECT_EQ(stray_cjk(s.screen, ""), "") << k.name << "\n" << s.screen.text();
-    }
-    // Each level's intro, its first frames and its own texts; then Ctrl+Z.
-    for (char level : std::string("456789")) {
-        for (int gun = 0; gun <= 1; ++gun) {
-            reset_state();
-            cs[1] = level - '4';
-            shop[0] = gun;
-            ac[0] = ac[1] = ac[2] = gun;  // the achievements earned, with the gun
-            ScriptConsole one;
-            one.keys({"1", std::string(1, level), "", "", "D", "S", "E", "^Z", "9", ""});
-            try {
-                menu(one);
-            } catch (const ScriptEnd&) {
-            }
-            for (const Snapshot& s : one.snapshots())
-                EXPECT_EQ(stray_cjk(s.screen, tiles), "") << "level key " << level << "\n" << s.screen.text();
+        return one.waits();
+    };
+    for (const Case& k : cases) {
+        const std::vector<Screen> zh = play(k, Language::zh), en = play(k, Language::en);
+        ASSERT_EQ(en.size(), zh.size()) << k.name;
+        for (size_t i = 0; i < en.size(); ++i) {
+            const std::string both = "\n" + zh[i].text() + "\n--\n" + en[i].text();
+            EXPECT_EQ(stray_cjk(en[i], tiles), "") << k.name << both;
+            const std::vector<std::string> zh_rows = rows_from(zh[i], 0), en_rows = rows_from(en[i], 0);
+            ASSERT_EQ(en_rows.size(), zh_rows.size()) << k.name << both;
+            for (size_t r = 0; r < en_rows.size(); ++r)
+                EXPECT_LE(width(en_rows[r]), std::max(window_columns, width(zh_rows[r])))
+                    << k.name << ", row " << r << ": " << en_rows[r] << both;
         }
     }
+    set_language(Language::en);  // for the fixture, which goes back to Chinese
 }
 
 TEST(EnglishNotices, PiecesFromBraces) {

@@ -19,6 +19,7 @@ void shown(Console& h) {
     line(h, col::yellow, trf("剩余金币:%d", coin));
     hint(h, trn("你发现了%d朵花", "你发现了%d朵花", n));
     print(tr("门很生气 通关失败"), h);
+    print(tr("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十 短"), h);
 }
 '''
 
@@ -35,6 +36,7 @@ ENTRIES = {
     "flowers": '#, c-format\nmsgid "你发现了%d朵花"\nmsgid_plural "你发现了%d朵花"\n'
                'msgstr[0] "You find %d flower 花"\nmsgstr[1] "You find %d flowers 花"\n',
     "story": 'msgid "门很生气 通关失败"\nmsgstr ""\n"The door is furious.\\n"\n"Level failed"\n',
+    "wide story": 'msgid "%s 短"\nmsgstr "%s\\nShort"\n' % ("一二三四五六七八九十" * 4, "L" * 80),
 }
 
 
@@ -80,6 +82,11 @@ class CatalogueCheck(unittest.TestCase):
             ("lines", [v for k, v in ENTRIES.items() if k != "story"] + ['msgid "门很生气 通关失败"\nmsgstr "The door is furious.\\nNo.\\nFailed"\n'],
              "3 lines for the Chinese's 2"),
             ("width", [v for k, v in ENTRIES.items() if k != "login"] + ['msgid "离线登录"\nmsgstr "%s"\n' % wide],
+             "line of 66 columns, wider than 65"),
+            # Each line against its own Chinese line: a wide first line
+            # leaves the second no wider.
+            ("width by line", [v for k, v in ENTRIES.items() if k != "wide story"]
+             + ['msgid "%s 短"\nmsgstr "%s\\n%s"\n' % ("一二三四五六七八九十" * 4, "L" * 80, wide)],
              "line of 66 columns, wider than 65"),
         ]
         for name, entries, reason in cases:
