@@ -95,6 +95,7 @@ std::string trf(const char* msgid, const std::string& s) { return translate(curr
 std::string trf(const char* msgid, long long a, long long b) {
     return fill(tr(msgid), {std::to_string(a), std::to_string(b)});
 }
+std::string trf(const char* msgid, const std::string& a, const std::string& b) { return fill(tr(msgid), {a, b}); }
 
 bool spaced_words() { return current == Language::en; }
 

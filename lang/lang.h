@@ -47,6 +47,7 @@ std::string trn(const char* msgid, const char* msgid_plural, long long n);
 std::string trf(const char* msgid, long long n);
 std::string trf(const char* msgid, const std::string& s);
 std::string trf(const char* msgid, long long a, long long b);
+std::string trf(const char* msgid, const std::string& a, const std::string& b);
 
 // Whether the current language writes a space between words: then a
 // story's line breaks are written as line breaks, not as spaces.

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     if (!s.replay.empty()) {
         replay = bgz::read_recording_file(s.replay);
         if (replay.status == bgz::ReadRecording::bad) {
-            std::fprintf(stderr, "bgz: %s: %s\n", s.replay.c_str(), bgz::tr(replay.error).c_str());
+            std::fprintf(stderr, "bgz: %s: %s\n", s.replay.c_str(), replay.error.c_str());
             return 2;
         }
     }

@@ -12,6 +12,7 @@
 #include "lang/lang.h"
 #include "level_walk.h"
 #include "platform/replay/recording.h"
+#include "platform/replay/recording_file.h"
 #include "platform/replay/recording_console.h"
 #include "platform/replay/replay_console.h"
 #include "screens/notice_format.h"
@@ -452,6 +453,16 @@ TEST_F(English, RecordingsPlayInTheViewersLanguage) {
     EXPECT_EQ(in_english.transcript().find("恭喜"), std::string::npos);
     EXPECT_EQ(cs[1], 1);
     set_language(Language::en);  // for the fixture, which goes back to Chinese
+}
+
+TEST_F(English, TheRecordingReaderGivesItsReasonsInEnglish) {
+    EXPECT_EQ(read_recording("").error, "empty: not a recording");
+    EXPECT_EQ(read_recording("not a recording at all").error, "not a bgz recording");
+    EXPECT_EQ(read_recording(std::string(recording_max_bytes + 1, 'x')).error, "too large for a recording");
+    EXPECT_EQ(read_recording_file("no-such-file.bgzr").error.rfind("cannot read it", 0), 0u);
+    set_language(Language::zh);
+    EXPECT_EQ(read_recording("").error, "文件是空的,不是录像");
+    set_language(Language::en);
 }
 
 TEST_F(English, StoriesKeepTheirSpacesAndBreakAtLineBreaks) {

@@ -324,7 +324,7 @@ EMSCRIPTEN_KEEPALIVE void bgz_set_language(int english) {
 EMSCRIPTEN_KEEPALIVE const char* bgz_recording_error(const char* bytes, int length) {
     static std::string error;
     bgz::ReadRecording r = bgz::read_recording(std::string_view(bytes, static_cast<size_t>(length)));
-    error = r.status == bgz::ReadRecording::bad ? bgz::tr(r.error) : std::string();
+    error = r.status == bgz::ReadRecording::bad ? r.error : std::string();
     return error.c_str();
 }
 

@@ -14,7 +14,7 @@ import { gameHasArrived, showLoaded, showProgress } from "./loading.js";
 import { listenToNotice, showNotice } from "./notice.js";
 import { language, onLanguage, setUpLanguage, t } from "./lang.js";
 import { keepForOffline } from "./offline.js";
-import { isReplaying, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
+import { isReplaying, leavingForReplay, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
 import { showStoredCode, storeCode } from "./storage.js";
 import { isOpened, openWhenFontLoads, resizeScreen, term } from "./terminal.js";
 import { installTestHooks } from "./test_hooks.js";
@@ -82,7 +82,7 @@ keepForOffline();
 openWhenFontLoads().then(loaded);
 
 window.addEventListener("beforeunload", (e) => {
-  if (!state.running || !state.pastLogin || isReplaying()) return;
+  if (!state.running || !state.pastLogin || isReplaying() || leavingForReplay()) return;
   e.preventDefault();  // ask first: the game in progress would be lost
   e.returnValue = "";
 });

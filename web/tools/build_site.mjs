@@ -72,7 +72,9 @@ const all = walk(siteDir).sort();
 const originals = all.filter((f) => !compressed.has(extname(f)));
 
 // ---- The service worker keeps what a page over the network loads.
-const kept = originals.filter((f) => f !== "sw.js" && f !== "game-wasm.js");
+// The website's pages beside it (bgz/: the update file, the download page)
+// always come from the network.
+const kept = originals.filter((f) => f !== "sw.js" && f !== "game-wasm.js" && !f.startsWith("bgz/"));
 const hash = createHash("sha256");
 for (const f of kept) hash.update(f + "\0").update(readFileSync(join(siteDir, f))).update("\0");
 let worker = readFileSync(join(sourceDir, "sw.js"), "utf8");
@@ -84,7 +86,7 @@ put(join(siteDir, "sw.js"), worker);
 // (fonts and pictures are compressed already); stale copies go.
 const text = new Set([".html", ".js", ".mjs", ".css", ".wasm", ".svg", ".json", ".webmanifest", ".txt", ".map"]);
 const wanted = new Set();
-for (const f of new Set(kept.concat(["sw.js"]))) {
+for (const f of originals.filter((f) => f !== "game-wasm.js")) {
   if (!text.has(extname(f))) continue;
   const path = join(siteDir, f);
   const data = readFileSync(path);
