@@ -206,6 +206,19 @@ describe("the terminal's font and colours", () => {
     assert.deepEqual(spaced, []);
   });
 
+  test("a line of dashes is one line: the em dash's ink runs from edge to edge of its cells", async (t) => {
+    const { page } = await open(t);
+    const ink = await page.evaluate(async () => {
+      await document.fonts.load("100px bgz-mono", "—");
+      const context = document.createElement("canvas").getContext("2d");
+      context.font = "100px bgz-mono";
+      const m = context.measureText("—");
+      return { left: -m.actualBoundingBoxLeft, right: m.actualBoundingBoxRight, width: m.width };
+    });
+    // "——嘟啾" signs the notices: no gap between its two dashes.
+    assert.ok(ink.left <= 0.5 && ink.right >= ink.width - 0.5 && ink.width >= 99, JSON.stringify(ink));
+  });
+
   test("every colour the game draws in is readable on black, bright ones brighter", async (t) => {
     const { page } = await open(t);
     const palette = await page.evaluate(() => window.bgz.palette());

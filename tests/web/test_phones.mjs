@@ -93,6 +93,23 @@ describe("phones of every size", () => {
     await page.waitForFunction(() => !document.body.classList.contains("typing"));
   });
 
+  test("upright, the side panel's foot says more lies below until it is scrolled to its end", async (t) => {
+    const { page, player } = await openPhone(t, { width: 360, height: 640 });
+    await player.login();
+    const cue = () => page.evaluate(() => {
+      const side = document.getElementById("side");
+      return side.classList.contains("more") ? getComputedStyle(side, "::after").content : null;
+    });
+    assert.match(await cue(), /下面还有录像/);
+    await page.evaluate(() => {
+      const side = document.getElementById("side");
+      side.scrollTop = side.scrollHeight;
+    });
+    await page.waitForFunction(() => !document.getElementById("side").classList.contains("more"));
+    // The replay list is there to be seen.
+    assert.ok(await page.isVisible("#replays h2"));
+  });
+
   test("填入 fills the field without opening the phone's keyboard", async (t) => {
     const { page, player } = await openPhone(t, { width: 390, height: 844 });
     await player.login();

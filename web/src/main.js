@@ -15,6 +15,7 @@ import { listenToNotice, showNotice } from "./notice.js";
 import { language, onLanguage, setUpLanguage, t } from "./lang.js";
 import { keepForOffline } from "./offline.js";
 import { isReplaying, leavingForReplay, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
+import { cueTheSidePanel } from "./side_panel.js";
 import { showStoredCode, storeCode } from "./storage.js";
 import { isOpened, openWhenFontLoads, resizeScreen, term } from "./terminal.js";
 import { installTestHooks } from "./test_hooks.js";
@@ -78,6 +79,7 @@ listenToLineField();
 listenForClicks();
 listenToNotice();
 setUpReplays();
+cueTheSidePanel();
 keepForOffline();
 openWhenFontLoads().then(loaded);
 

@@ -23,7 +23,7 @@ TEXT_DIRS = ("core", "screens", "levels", "state", "platform")
 NOTICES = ("strings/notice1.bgz", "strings/notice2.bgz")
 # The page's own texts, for machines without any CJK font: its sources.
 PAGE_DIR = "web/src"
-PAGE_SUFFIXES = (".html", ".js")
+PAGE_SUFFIXES = (".html", ".js", ".css")
 
 
 def gbk_width(ch):
@@ -108,6 +108,22 @@ def fix_widths(font, chars):
     return fixed
 
 
+# Dashes that a line of them must join: the face's full-width em dash
+# leaves a gap at each side, so "——" would show two dashes; the box-drawing
+# line at the same height runs from edge to edge.
+JOINED = {"\u2014": "\u2500"}
+
+
+def join_dashes(font, chars):
+    """Maps each dash the game prints to its edge-to-edge glyph."""
+    cmap = font.getBestCmap()
+    for ch, like in JOINED.items():
+        if ch in chars and ord(like) in cmap:
+            for table in font["cmap"].tables:
+                if table.isUnicode() and ord(ch) in table.cmap:
+                    table.cmap[ord(ch)] = cmap[ord(like)]
+
+
 def fit_line_box(font, chars):
     """Ascent and descent just enough for the glyphs kept (at least the em box)."""
     cmap = font.getBestCmap()
@@ -150,7 +166,8 @@ def licence_text(font, debian_copyright):
         "",
         "The page's fonts/bgz-mono.woff2 is a Modified Version of this font: cut down to the",
         "characters the game prints, a few of them mapped to the face's own full-width",
-        "glyphs, and the line height set to the glyphs kept.",
+        "glyphs (the em dash to its box-drawing line), and the line height set to the",
+        "glyphs kept.",
         "",
     ]
     return "\n".join(head + lines) + "\n"
@@ -164,6 +181,7 @@ def main(argv):
     chars = game_characters(root)
     font = open_face(pathlib.Path(font_file), face)
     fix_widths(font, chars)
+    join_dashes(font, chars)
     # The page's texts take what the face has; the browser draws the rest.
     cmap = font.getBestCmap()
     kept = chars | {c for c in page_characters(root) if ord(c) in cmap}
