@@ -94,5 +94,9 @@ describe("the page's language", () => {
     assert.ok(labels.every(noCjk), labels.join(" "));
     assert.equal(await page.locator("#pad").isVisible(), true);
     assert.equal(await page.locator("#line-form button").textContent(), "OK");
+    // The side panel's foot, where more of it lies below, says so in English.
+    await page.waitForFunction(() => document.getElementById("side").classList.contains("more"));
+    const foot = await page.evaluate(() => getComputedStyle(document.getElementById("side"), "::after").content);
+    assert.ok(foot.includes("Recordings and keys below") && noCjk(foot), foot);
   });
 });
