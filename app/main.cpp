@@ -36,6 +36,7 @@ EMSCRIPTEN_KEEPALIVE const char* bgz_recording_error(const char* bytes, int leng
 
 int main(int argc, char** argv) {
     bgz::SettingsResult parsed = bgz::parse_settings(argc, argv, [](const char* name) { return std::getenv(name); });
+    bgz::set_language(parsed.settings.language);
     switch (parsed.action) {
     case bgz::SettingsResult::help:
     case bgz::SettingsResult::version:
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     bgz::RecordingFile record;
     std::string why;
     if (!s.record.empty() && !record.open(s.record, why)) {
-        std::fprintf(stderr, "bgz: cannot write the recording %s: %s\n", s.record.c_str(), why.c_str());
+        std::string line = bgz::trf("bgz: cannot write the recording %s", s.record);
+        std::fprintf(stderr, "%s: %s\n", line.c_str(), why.c_str());
         return 2;
     }
     // A run asked to be recorded goes to its file; the page records every

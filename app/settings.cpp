@@ -19,7 +19,7 @@ ConsoleOptions console_options(const Settings& s) {
 
 namespace {
 
-const char* const help_text =
+const char* const help_text = N_(
     "用法: bgz [选项]\n"
     "Usage: bgz [options]\n"
     "\n"
@@ -36,16 +36,21 @@ const char* const help_text =
     "  --record FILE        play, and record the run into FILE as it goes\n"
     "  --replay FILE        show a recorded run in this terminal: Space pauses,\n"
     "                       + and - change the speed (1/4x to 8x), q quits\n"
+    "  --lang LANG          the game's language: zh (Chinese) or en (English)\n"
+    "                       (env BGZ_LANG; default: the locale's, LANGUAGE,\n"
+    "                       LC_ALL, LC_MESSAGES or LANG: en* is English)\n"
     "  --help               this text\n"
     "  --version            the game's version\n"
     "\n"
-    "A setting on the command line wins over its environment variable.\n";
+    "A setting on the command line wins over its environment variable.\n");
 
 struct Option {
     const char* name;  // on the command line after "--"
     const char* env;
 };
-constexpr std::array<Option, 6> options = {{
+constexpr std::array<Option, 7> options = {{
+    // The language first: the messages about the others are in it.
+    {"lang", "BGZ_LANG"},
     {"site", "BGZ_SITE"},
     {"encoding", "BGZ_ENCODING"},
     {"fetch-timeout", "BGZ_FETCH_TIMEOUT"},
@@ -82,32 +87,40 @@ bool parse_whole(const std::string& v, int low, int high, int& out) {
 
 // Applies one setting by its name; false with a message when it is bad.
 bool apply(Settings& s, const std::string& name, const std::string& value, std::string& message) {
-    if (name == "site") {
+    const Language l = s.language;
+    if (name == "lang") {
+        std::optional<Language> given = parse_language(value);
+        if (!given) {
+            message = translate(l, "bgz: the language must be zh or en: %s", value);
+            return false;
+        }
+        s.language = *given;
+    } else if (name == "site") {
         if (!valid_site(value)) {
-            message = "bgz: the website address must be an http:// or https:// URL: " + value;
+            message = translate(l, "bgz: the website address must be an http:// or https:// URL: %s", value);
             return false;
         }
         s.site = value;
         while (s.site.size() > 8 && s.site.back() == '/') s.site.pop_back();
     } else if (name == "encoding") {
         if (!parse_encoding(value, s.encoding)) {
-            message = "bgz: the encoding must be gbk or utf-8: " + value;
+            message = translate(l, "bgz: the encoding must be gbk or utf-8: %s", value);
             return false;
         }
     } else if (name == "fetch-timeout") {
         if (!parse_whole(value, 1, 3600, s.fetch_timeout_s)) {
-            message = "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: " + value;
+            message = translate(l, "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: %s", value);
             return false;
         }
     } else if (name == "record" || name == "replay") {
         if (value.empty()) {
-            message = "bgz: --" + name + " needs a file name";
+            message = translate(l, "bgz: %s needs a file name", "--" + name);
             return false;
         }
         (name == "record" ? s.record : s.replay) = value;
     } else if (name == "chord-window") {
         if (!parse_whole(value, 0, 100, s.chord_window_ms)) {
-            message = "bgz: the chord window must be a whole number of milliseconds from 0 to 100: " + value;
+            message = translate(l, "bgz: the chord window must be a whole number of milliseconds from 0 to 100: %s", value);
             return false;
         }
     }
@@ -123,6 +136,10 @@ SettingsResult parse_settings(int argc, const char* const* argv,
     // same setting wins), and the first mistake in it.
     std::array<std::optional<std::string>, options.size()> given;
     std::string mistake;
+    // A mistake of the command line itself, put in words once the
+    // language is known: its format and the word it names.
+    const char* argv_mistake = nullptr;
+    std::string argv_mistake_word;
     bool help = false, version = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -141,18 +158,25 @@ SettingsResult parse_settings(int argc, const char* const* argv,
                 known = true;
                 if (i + 1 < argc)
                     given[k] = argv[++i];
-                else if (mistake.empty())
-                    mistake = "bgz: " + flag + " needs a value";
+                else if (!argv_mistake) {
+                    argv_mistake = N_("bgz: %s needs a value");
+                    argv_mistake_word = flag;
+                }
             } else if (arg.rfind(flag + "=", 0) == 0) {
                 known = true;
                 given[k] = arg.substr(flag.size() + 1);
             }
         }
-        if (!known && mistake.empty()) mistake = "bgz: unknown option " + arg + " (see bgz --help)";
+        if (!known && !argv_mistake) {
+            argv_mistake = N_("bgz: unknown option %s (see bgz --help)");
+            argv_mistake_word = arg;
+        }
     }
 
     // Each setting from the command line, else from the environment. For
-    // --help and --version a bad value only leaves its default.
+    // --help and --version a bad value only leaves its default. The
+    // language comes first, from the locale unless a setting names it.
+    r.settings.language = locale_language(getenv);
     for (size_t k = 0; k < options.size(); ++k) {
         std::string message;
         if (given[k]) {
@@ -161,14 +185,15 @@ SettingsResult parse_settings(int argc, const char* const* argv,
         }
         const char* v = options[k].env ? getenv(options[k].env) : nullptr;
         if (v && *v && !apply(r.settings, options[k].name, v, message) && mistake.empty())
-            mistake = message + " (from " + options[k].env + ")";
+            mistake = message + translate(r.settings.language, " (from %s)", options[k].env);
     }
+    if (argv_mistake) mistake = translate(r.settings.language, argv_mistake, argv_mistake_word);
 
     if (!r.settings.record.empty() && !r.settings.replay.empty() && mistake.empty())
-        mistake = "bgz: --record and --replay cannot go together";
+        mistake = translate(r.settings.language, "bgz: --record and --replay cannot go together");
     if (help) {
         r.action = SettingsResult::help;
-        r.message = help_text;
+        r.message = translate(r.settings.language, help_text);
     } else if (version) {
         r.action = SettingsResult::version;
         r.message = std::string("bgz ") + game_version + "\n";

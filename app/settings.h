@@ -10,6 +10,7 @@
 
 #include "drivers/system_console.h"
 #include "game/core/version.h"
+#include "lang/lang.h"
 
 namespace bgz {
 
@@ -20,6 +21,8 @@ struct Settings {
     int chord_window_ms = 20;  // --chord-window, BGZ_CHORD_WINDOW
     std::string record;  // --record FILE: the recording of this run
     std::string replay;  // --replay FILE: the run to show instead of playing
+    // --lang zh|en, BGZ_LANG, else the locale's messages language
+    Language language = Language::zh;
 };
 
 // The part of the settings the system's console takes.
@@ -34,7 +37,8 @@ struct SettingsResult {
 // Reads argv (argv[0] is the program) and the environment. A setting given
 // on the command line ignores its environment variable, even a bad one;
 // --help and --version anywhere on the command line win over everything
-// else. getenv answers nullptr for an unset variable.
+// else. The help and the messages are in the language chosen. getenv
+// answers nullptr for an unset variable.
 SettingsResult parse_settings(int argc, const char* const* argv,
                               const std::function<const char*(const char*)>& getenv);
 

@@ -30,14 +30,15 @@ set_target_properties(bgz PROPERTIES
 target_link_options(bgz PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all,_bgz_recording_error
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all,_bgz_set_language,_bgz_recording_error
   -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8,UTF8ToString,callMain,FS
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/strings@/strings")
 # game.js defines one name, the factory bgzGame: the page hands it the
 # game's settings and nothing else is shared through window.
 target_link_options(bgz PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=bgzGame)
 set_property(TARGET bgz APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/strings/notice1.bgz ${CMAKE_SOURCE_DIR}/strings/notice2.bgz)
+  ${CMAKE_SOURCE_DIR}/strings/notice1.bgz ${CMAKE_SOURCE_DIR}/strings/notice2.bgz
+  ${CMAKE_SOURCE_DIR}/strings/en/notice1.bgz ${CMAKE_SOURCE_DIR}/strings/en/notice2.bgz)
 
 set(BGZ_PAGE_FILES page.css timer_worker.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
 set(BGZ_SITE_OUTPUTS)

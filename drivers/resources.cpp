@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "drivers/executable_path.h"
+#include "lang/lang.h"
 
 namespace bgz {
 
@@ -26,18 +27,24 @@ std::vector<std::filesystem::path> notice_folders() {
 std::optional<std::filesystem::path> notice_folder() {
     for (const std::filesystem::path& folder : notice_folders()) {
         std::error_code ec;
-        for (const char* name : resource_files)
-            if (std::filesystem::is_regular_file(folder / name, ec)) return folder;
+        for (const std::filesystem::path& in : {folder / "en", folder}) {
+            if (in != folder && language() != Language::en) continue;
+            for (const char* name : resource_files)
+                if (std::filesystem::is_regular_file(in / name, ec)) return in;
+        }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> read_resource_file(const std::string& name) {
+std::optional<ResourceText> read_resource_file(const std::string& name) {
     std::optional<std::filesystem::path> folder = notice_folder();
     if (!folder) return std::nullopt;
     std::ifstream in(*folder / name, std::ios::binary);
     if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ResourceText file;
+    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    file.english = folder->filename() == "en";
+    return file;
 }
 
 std::vector<std::string> resource_folder_names() {

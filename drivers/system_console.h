@@ -38,7 +38,7 @@ class SystemDriver : public Driver {
 public:
     SaveResult save_file(const std::string& name, std::string_view bytes) override;
     long long clock_s() override;
-    std::optional<std::string> read_resource(const std::string& name) override;
+    std::optional<ResourceText> read_resource(const std::string& name) override;
     std::vector<std::string> resource_folders() override;
 };
 

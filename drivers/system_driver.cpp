@@ -10,7 +10,7 @@ SaveResult SystemDriver::save_file(const std::string& name, std::string_view byt
 
 long long SystemDriver::clock_s() { return static_cast<long long>(std::time(nullptr)); }
 
-std::optional<std::string> SystemDriver::read_resource(const std::string& name) { return read_resource_file(name); }
+std::optional<ResourceText> SystemDriver::read_resource(const std::string& name) { return read_resource_file(name); }
 
 std::vector<std::string> SystemDriver::resource_folders() { return resource_folder_names(); }
 

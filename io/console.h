@@ -30,6 +30,13 @@ struct Quit {
     bool by_game = false;  // the game's own quit(), not an end from outside
 };
 
+// A file of the game's own as read: its bytes, and whether it is the
+// English version (from a folder's en/), whose markup differs.
+struct ResourceText {
+    std::string bytes;
+    bool english = false;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -86,9 +93,10 @@ public:
     // The website of the update file and the download page.
     virtual std::string site() = 0;
     // A file of the game's own that may be replaced without rebuilding it
-    // (the notices: "notice1.bgz", "notice2.bgz"), read afresh: its bytes
-    // as stored, or nothing when no folder holds it.
-    virtual std::optional<std::string> read_resource(const std::string& name) = 0;
+    // (the notices: "notice1.bgz", "notice2.bgz"), read afresh, in the
+    // player's language where there is one: its bytes as stored, or nothing
+    // when no folder holds it.
+    virtual std::optional<ResourceText> read_resource(const std::string& name) = 0;
     // Where such files are looked for, in order.
     virtual std::vector<std::string> resource_folders() = 0;
 };
@@ -125,7 +133,7 @@ public:
     virtual long long clock_s() { return world_->clock_s(); }
     virtual void open_url(const std::string& url) { world_->open_url(url); }
     virtual std::string site() { return world_->site(); }
-    virtual std::optional<std::string> read_resource(const std::string& name) { return world_->read_resource(name); }
+    virtual std::optional<ResourceText> read_resource(const std::string& name) { return world_->read_resource(name); }
     virtual std::vector<std::string> resource_folders() { return world_->resource_folders(); }
 
     // Ends the game with this exit status (it unwinds to main).

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/console.h"
 #include "io/save_result.h"
 #include "term/key_decoder.h"
 
@@ -74,7 +75,7 @@ public:
     virtual SaveResult save_file(const std::string& name, std::string_view bytes) = 0;
     virtual long long clock_s() = 0;
     virtual void open_url(const std::string& url) = 0;
-    virtual std::optional<std::string> read_resource(const std::string& name) = 0;
+    virtual std::optional<ResourceText> read_resource(const std::string& name) = 0;
     virtual std::vector<std::string> resource_folders() = 0;
 
     // The game has ended with this status: the last frame shown, the

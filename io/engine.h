@@ -71,7 +71,7 @@ public:
     long long clock_s() override { return driver_.clock_s(); }
     void open_url(const std::string& url) override;
     std::string site() override { return options_.site; }
-    std::optional<std::string> read_resource(const std::string& name) override {
+    std::optional<ResourceText> read_resource(const std::string& name) override {
         return driver_.read_resource(name);
     }
     std::vector<std::string> resource_folders() override { return driver_.resource_folders(); }

@@ -44,7 +44,7 @@ public:
     void open_url(const std::string& url) override { world_.open_url(url); }
     // The game's own settings and files: not answers the run depends on.
     std::string site() override { return world_.site(); }
-    std::optional<std::string> read_resource(const std::string& name) override { return world_.read_resource(name); }
+    std::optional<ResourceText> read_resource(const std::string& name) override { return world_.read_resource(name); }
     std::vector<std::string> resource_folders() override { return world_.resource_folders(); }
 
 private:

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iterator>
 
+#include "lang/lang.h"
 #include "term/key_decoder.h"
 
 namespace bgz {
@@ -117,15 +118,15 @@ int Replayer::show_end() {
     viewer_.set_colour(colour_plain_white);
     if (why == AnswerFeed::Out::ended) {
         // The run's last frame as it was, then the word under it.
-        viewer_.write(cut_short_ ? "\n录像到此为止,这一局在此之后还在继续,按任意键退出"
-                                 : "\n录像播放完毕,按任意键退出");
+        viewer_.write(cut_short_ ? tr("\n录像到此为止,这一局在此之后还在继续,按任意键退出")
+                                 : tr("\n录像播放完毕,按任意键退出"));
         viewer_.wait_key();
         return 0;
     }
     // The game asked what the recording does not answer: it was made by
     // another game, or damaged in a way its checks did not catch.
     viewer_.clear();
-    viewer_.write("bgz: 录像与游戏对不上(已损坏),无法继续播放\n");
+    viewer_.write(tr("bgz: 录像与游戏对不上(已损坏),无法继续播放\n"));
     return 2;
 }
 

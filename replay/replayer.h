@@ -49,7 +49,7 @@ public:
     void open_url(const std::string&) override {}
     // The viewer's own notices and website: a recording holds neither.
     std::string site() override { return viewer_.site(); }
-    std::optional<std::string> read_resource(const std::string& name) override { return viewer_.read_resource(name); }
+    std::optional<ResourceText> read_resource(const std::string& name) override { return viewer_.read_resource(name); }
     std::vector<std::string> resource_folders() override { return viewer_.resource_folders(); }
 
     // The game has ended itself: so must the recording, here. Says so and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lang/lang.h"
 #include "text/encoding.h"
 
 namespace bgz {
@@ -203,7 +204,7 @@ bool VtWriter::fits() const {
 }
 
 std::string VtWriter::too_small_hint(int cols, int rows) {
-    return "窗口太小了,请把窗口调大到至少" + std::to_string(cols) + "列×" + std::to_string(rows) + "行";
+    return trf("窗口太小了,请把窗口调大到至少%d列×%d行", cols, rows);
 }
 
 void VtWriter::lay_out(const std::vector<Run>& runs, Grid& grid, Pos& pos) {
@@ -488,7 +489,7 @@ std::string VtWriter::notice_box(std::string_view text, std::string_view caption
         });
         return e;
     };
-    const std::string_view button = "[确定]";
+    const std::string_view button = tr("[确定]");
     int inner = std::max({width_of(text), width_of(caption), width_of(button)});
     int w = inner + 4;
     int cols = cols_ > 0 ? cols_ : 80, rows = rows_ > 0 ? rows_ : 24;

@@ -27,7 +27,7 @@ public:
     long long clock_s() override { return 0; }
     void open_url(const std::string&) override {}
     std::string site() override { return default_site; }
-    std::optional<std::string> read_resource(const std::string&) override { return std::nullopt; }
+    std::optional<ResourceText> read_resource(const std::string&) override { return std::nullopt; }
     std::vector<std::string> resource_folders() override { return {}; }
 };
 

@@ -228,7 +228,7 @@ SaveResult ScriptDriver::save_file(const std::string& name, std::string_view byt
     return replace_file(name, bytes);
 }
 
-std::optional<std::string> ScriptDriver::read_resource(const std::string& name) { return read_resource_file(name); }
+std::optional<ResourceText> ScriptDriver::read_resource(const std::string& name) { return read_resource_file(name); }
 
 std::vector<std::string> ScriptDriver::resource_folders() { return resource_folder_names(); }
 

@@ -121,7 +121,7 @@ public:
     SaveResult save_file(const std::string& name, std::string_view bytes) override;
     long long clock_s() override { return clock_start_s + game_ms_ / 1000; }
     void open_url(const std::string& url) override { opened_.push_back(url); }
-    std::optional<std::string> read_resource(const std::string& name) override;
+    std::optional<ResourceText> read_resource(const std::string& name) override;
     std::vector<std::string> resource_folders() override;
     void end(int) override {}
 

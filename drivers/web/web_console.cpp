@@ -17,6 +17,7 @@
 #include "drivers/web/key_codes.h"
 #include "drivers/web/line_editor.h"
 #include "io/driver.h"
+#include "lang/lang.h"
 #include "io/url.h"
 #include "term/key_decoder.h"
 #include "term/vt_writer.h"
@@ -264,6 +265,11 @@ EMSCRIPTEN_KEEPALIVE void bgz_text(const char* typed) {
 
 EMSCRIPTEN_KEEPALIVE void bgz_release_all() {
     if (bgz::g_driver) bgz::g_driver->release_all();
+}
+
+// The page's language switch: the next frame the game draws is in it.
+EMSCRIPTEN_KEEPALIVE void bgz_set_language(int english) {
+    bgz::set_language(english ? bgz::Language::en : bgz::Language::zh);
 }
 
 }  // extern "C"

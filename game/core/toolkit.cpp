@@ -12,16 +12,22 @@ void wait(Console& h, double seconds) { h.sleep_ms(static_cast<int>(seconds * 10
 
 void cls(Console& h) { h.clear(); }
 
-void qd(Console& h) { h.notice_box("该功能暂未实现,敬请期待!", "敬请期待"); }
+void qd(Console& h) { h.notice_box(tr("该功能暂未实现,敬请期待!"), tr("敬请期待")); }
 
 void logo(Console& h) {
-    put(h, col::yellow, "新");
+    put(h, col::yellow, tr("新"));
     colorclear(h);
     h.write("·");
-    static const char* const glyphs[] = {"蹦", "蹦", "怪", "盒", "子"};
+    // The title in five pieces, one glyph each in Chinese, each in its
+    // own colour; '|' parts them.
     static const int colours[] = {col::dark_red, col::dark_yellow, col::dark_green, col::dark_blue,
                                   col::dark_magenta};
-    for (int i = 0; i < 5; ++i) put(h, colours[i], glyphs[i]);
+    std::string_view title = tr("蹦|蹦|怪|盒|子");
+    for (int i = 0; i < 5; ++i) {
+        size_t bar = title.find('|');
+        put(h, colours[i], title.substr(0, bar));
+        title = bar == std::string_view::npos ? std::string_view() : title.substr(bar + 1);
+    }
     h.write("\n");
     colorclear(h);
 }
@@ -51,7 +57,10 @@ void print(std::string text, Console& h) {
         int bytes = gbk_width(glyph);
         for (int b = 0; b < bytes; ++b) {
             if (b == bytes - 1) {
-                if (glyph == " ")
+                // Chinese breaks a story's lines at its spaces; a
+                // language that spaces its words breaks them at line
+                // breaks, written as they come.
+                if (glyph == " " && !spaced_words())
                     h.write("\n");
                 else if (glyph == "*")
                     wait(h, 2);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "io/console.h"
+#include "lang/lang.h"
 
 namespace bgz {
 

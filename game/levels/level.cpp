@@ -30,17 +30,17 @@ bool next_level(int n) { return cs[1] == n - 1; }
 bool intro_shown(int n) { return next_level(n) && c[2] == 0; }
 
 void story(Console& h, const std::string& text, const char* tail) {
-    print(text, h);
+    print(tr(text), h);
     if (tail) {
         h.write("\n");
-        h.write(tail);
+        h.write(tr(tail));
         h.write("\n");
     }
     pause(h);
 }
 
 void hint(Console& h, std::string_view text, int colour) {
-    put(h, colour, text);
+    put(h, colour, tr(std::string(text)));
     h.write("\n\n");
 }
 
@@ -98,12 +98,12 @@ void first_pass(Console& h, int n, int coins) {
 void success(Console& h, int n, const std::string& text, int coins, const char* home_line,
              int home_colour) {
     cls(h);
-    print(text, h);
+    print(tr(text), h);
     first_pass(h, n, coins);
     if (home_line) {
         if (home_colour != keep_colour) h.set_colour(home_colour);
         h.write("\n");
-        h.write(home_line);
+        h.write(tr(home_line));
         h.write("\n");
     }
     pause(h);

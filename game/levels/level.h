@@ -64,6 +64,9 @@ private:
 
 // ---- intro gating and stories
 
+// The texts these take (stories, tails, hints, home lines) are looked up
+// in the catalogue here: a level marks its texts with N_() and passes them.
+
 // This level is the player's next one in chapter 1 (cs[1] == n - 1).
 bool next_level(int n);
 // The intro story of chapter-1 level n is told: next level, stories shown.
@@ -72,11 +75,12 @@ bool intro_shown(int n);
 // Types a story, then, when tail is given, a line break, the tail and a
 // line break; then waits for a key. The form of in-level stories and of
 // the failure endings.
-void story(Console& h, const std::string& text, const char* tail = "按任意键继续游戏");
+void story(Console& h, const std::string& text, const char* tail = N_("按任意键继续游戏"));
 
 // ---- drawing
 
 // The hint line: colour, text and two line breaks (an empty line under it).
+// A text already filled in (trf) passes the lookup unchanged.
 void hint(Console& h, std::string_view text, int colour = col::light_magenta);
 void draw_tile(Console& h, const Tiles& tiles, int code);
 // The player: plain white "我".
@@ -120,6 +124,6 @@ constexpr int keep_colour = 0;
 void success(Console& h, int n, const std::string& text, int coins = 10,
              const char* home_line = nullptr, int home_colour = keep_colour);
 // cls, the failure story, a line break, the home line, a line break, a key.
-void failure(Console& h, const std::string& text, const char* home_line = "按任意键返回首页");
+void failure(Console& h, const std::string& text, const char* home_line = N_("按任意键返回首页"));
 
 }  // namespace bgz

@@ -41,27 +41,27 @@ constexpr Pos push_cell{1, 3};
 constexpr Pos hidden_wall{1, 4};
 
 const char* const intro =
-    "密码游戏,都玩过吧? 特别是那种靠推理获取信息的游戏? 你钻过那个洞后,眼前豁然开朗,眼前有一扇巨大的密码门 "
-    "上面显示:请输入3位密码 继续探索这里,试着找找关于密码的线索吧!";
+    N_("密码游戏,都玩过吧? 特别是那种靠推理获取信息的游戏? 你钻过那个洞后,眼前豁然开朗,眼前有一扇巨大的密码门 "
+    "上面显示:请输入3位密码 继续探索这里,试着找找关于密码的线索吧!");
 const char* const candy_story =
-    "你发现了一颗糖果,你觉得应该挺好吃的, 你把糖果放进嘴里,甜滋滋的,你高兴极了, 唱着《七里香》继续前进";
+    N_("你发现了一颗糖果,你觉得应该挺好吃的, 你把糖果放进嘴里,甜滋滋的,你高兴极了, 唱着《七里香》继续前进");
 const char* const poison_story =
-    "你发现了一颗糖果,你高兴极了, 觉得多吃这些糖果能让你变成超人 你一口吞下了糖果,不久就腹痛难忍,口吐白沫 "
-    "你在闭上眼睛的最后一刻喊道:nm的这糖果有毒!!!";
+    N_("你发现了一颗糖果,你高兴极了, 觉得多吃这些糖果能让你变成超人 你一口吞下了糖果,不久就腹痛难忍,口吐白沫 "
+    "你在闭上眼睛的最后一刻喊道:nm的这糖果有毒!!!");
 const char* const door_story =
-    "你来到门前,发现这个门的颜色有点不对! 你刚想离开,门自动打开了,里面漆黑一片 出于好奇,你往里面看去, "
-    "你在门内发现了一具s体 你刚想跑,一股巨大的吸力把你吸了进去";
+    N_("你来到门前,发现这个门的颜色有点不对! 你刚想离开,门自动打开了,里面漆黑一片 出于好奇,你往里面看去, "
+    "你在门内发现了一具s体 你刚想跑,一股巨大的吸力把你吸了进去");
 const char* const stone_story =
-    "你来到突然出现的石头前,原来它才是真正的大门! 你用手触碰上面的符文,一个显示屏凭空出现 请输入密码";
+    N_("你来到突然出现的石头前,原来它才是真正的大门! 你用手触碰上面的符文,一个显示屏凭空出现 请输入密码");
 const char* const monster_story =
-    "你来到突然出现的怪物前,怪物一口把你吞了,你来到了一个密室里! 密室里有一块石头,你用手触碰上面的符文, "
-    "一个显示屏凭空出现:请输入密码!";
+    N_("你来到突然出现的怪物前,怪物一口把你吞了,你来到了一个密室里! 密室里有一块石头,你用手触碰上面的符文, "
+    "一个显示屏凭空出现:请输入密码!");
 const char* const wrong_story =
-    "你输完密码,却只听见一阵刺耳的警报声: 密码错误!密码错误! 地上突然裂开一个口子,你尖叫着掉了下去";
+    N_("你输完密码,却只听见一阵刺耳的警报声: 密码错误!密码错误! 地上突然裂开一个口子,你尖叫着掉了下去");
 const char* const success_story =
-    "你输完密码,石头上突然出现一条裂痕,你掉了下去 再次睁开眼时,你发现自己身处一个温馨的房间 "
-    "难道......你已经回到家了吗?";
-const char* const failure_line = "过关失败,按任意键返回主页";
+    N_("你输完密码,石头上突然出现一条裂痕,你掉了下去 再次睁开眼时,你发现自己身处一个温馨的房间 "
+    "难道......你已经回到家了吗?");
+const char* const failure_line = N_("过关失败,按任意键返回主页");
 
 // Hard: "一人站杆顶" (hundreds digit 1), then the pushes, then the flowers.
 // Easy and normal: the digits 1, 3 and 7 in any order.
@@ -77,13 +77,13 @@ bool accepted(std::optional<long long> entry, int flowers, int pushes) {
 // The stone or monster: one entry, no retry, then the ending.
 void password_scene(Console& h, int flowers, int pushes) {
     cls(h);
-    print(c[1] == 1 ? stone_story : monster_story, h);
+    print(tr(c[1] == 1 ? stone_story : monster_story), h);
     h.show_cursor(true);
     std::optional<long long> entry = h.read_int();
     h.show_cursor(false);
     // The last lines of every ending are plain white, after the coin line too.
     if (accepted(entry, flowers, pushes))
-        success(h, 3, success_story, 10, "按任意键返回首页", col::plain_white);
+        success(h, 3, success_story, 10, N_("按任意键返回首页"), col::plain_white);
     else
         failure(h, wrong_story, failure_line);
 }
@@ -117,12 +117,12 @@ void case3(Console& h) {
     for (;;) {
         cls(h);
         if (!flower_seen)
-            hint(h, "你在起点处发现一张纸条:你只有1次机会输入密码");
+            hint(h, N_("你在起点处发现一张纸条:你只有1次机会输入密码"));
         else if (c[1] <= 2)
-            hint(h, "你在地上发现了三朵小花,十分漂亮");
+            hint(h, N_("你在地上发现了三朵小花,十分漂亮"));
         else
-            hint(h, "你在地上发现了" + std::to_string(flowers) +
-                        "朵小花,十分漂亮,小花旁边放着一张纸条:一人站杆顶");
+            hint(h, trn("你在地上发现了%d朵小花,十分漂亮,小花旁边放着一张纸条:一人站杆顶",
+                        "你在地上发现了%d朵小花,十分漂亮,小花旁边放着一张纸条:一人站杆顶", flowers));
         draw_grid(h, g, tiles, p);
         colorclear(h);
         pause(h);

@@ -43,16 +43,16 @@ const Tiles tiles4{{0, nullptr, 0},
                    {philosopher, "机", col::dark_green}};
 
 const char* const intro_easy =
-    "你发现自己居然回到了自己的房间里 你还没高兴0.145秒钟,你两边的墙壁就突然向你压了过来 "
-    "作为数学天才的你一下子就计算出你还有走6步的时间逃离这里 请动动你聪明的脑袋,尽快离开这里吧!";
+    N_("你发现自己居然回到了自己的房间里 你还没高兴0.145秒钟,你两边的墙壁就突然向你压了过来 "
+    "作为数学天才的你一下子就计算出你还有走6步的时间逃离这里 请动动你聪明的脑袋,尽快离开这里吧!");
 const char* const intro_other =
-    "你发现自己居然回到了自己的房间里 你还没高兴0.145秒钟,你两边的墙壁就突然向你压了过来 "
-    "作为数学天才的你一下子就计算出你还有走5步的时间逃离这里 请动动你聪明的脑袋,尽快离开这里吧!";
-const char* const door_story = "你赶紧抓住机会向大门跑去,你进入了一片黑暗中......";
+    N_("你发现自己居然回到了自己的房间里 你还没高兴0.145秒钟,你两边的墙壁就突然向你压了过来 "
+    "作为数学天才的你一下子就计算出你还有走5步的时间逃离这里 请动动你聪明的脑袋,尽快离开这里吧!");
+const char* const door_story = N_("你赶紧抓住机会向大门跑去,你进入了一片黑暗中......");
 const char* const kill_story =
-    "你开始和发表离谱言论的机哥争论,但他坚持不听 你气愤地输入了/kill指令 "
-    "趁着机哥倒下,尖刺都在为他悲伤,你趁机溜了出去, 进入了一片黑暗中......";
-const char* const wall_story = "你发现了一面可以穿过去的刺墙,你用尽全身力气向它撞去 你进入了一片黑暗中......";
+    N_("你开始和发表离谱言论的机哥争论,但他坚持不听 你气愤地输入了/kill指令 "
+    "趁着机哥倒下,尖刺都在为他悲伤,你趁机溜了出去, 进入了一片黑暗中......");
+const char* const wall_story = N_("你发现了一面可以穿过去的刺墙,你用尽全身力气向它撞去 你进入了一片黑暗中......");
 
 }  // namespace
 
@@ -76,21 +76,21 @@ void case4(Console& h) {
         cls(h);
         // One line of hint (not two), in light green.
         if (angry == 1) {
-            put(h, col::light_green, "听了机哥的离谱发言,你十分生气,1+1=2才对!你掏出手机打算投诉");
+            put(h, col::light_green, tr("听了机哥的离谱发言,你十分生气,1+1=2才对!你掏出手机打算投诉"));
         } else if (angry == 2) {
-            put(h, col::light_green, "你掏出手机,却发现电视里的机哥凭空出现了!");
+            put(h, col::light_green, tr("你掏出手机,却发现电视里的机哥凭空出现了!"));
         } else if (equation >= 3 && p.row != up && p.row != down) {
-            put(h, col::light_green, "慢慢靠近的墙壁似乎停下了......");
+            put(h, col::light_green, tr("慢慢靠近的墙壁似乎停下了......"));
         } else if (!tv_found) {
             // an empty line
         } else if (tv_watched) {
-            put(h, col::light_green, "电视里正在播放一段知名哲学家机哥的名言:一加一等于三\n(提示:得数是一条关键线索)");
+            put(h, col::light_green, tr("电视里正在播放一段知名哲学家机哥的名言:一加一等于三\n(提示:得数是一条关键线索)"));
             // The award follows the quote on its line, with a line break of
             // its own: an empty line then parts it from the spikes.
-            if (ac[0] == 0) h.write("恭喜解锁成就:[数学天才!]\n");
+            if (ac[0] == 0) h.write(tr("恭喜解锁成就:[数学天才!]\n"));
             ac[0] = 1;
         } else {
-            put(h, col::light_green, "你发现了一台电视,按E键和电视交互");
+            put(h, col::light_green, tr("你发现了一台电视,按E键和电视交互"));
         }
         h.write("\n");
 
@@ -147,13 +147,13 @@ void case4(Console& h) {
 
     cls(h);
     if (dead) {
-        line(h, col::yellow, "你被尖刺扎成了刺猬,通关失败\n按任意键返回首页");
+        line(h, col::yellow, tr("你被尖刺扎成了刺猬,通关失败\n按任意键返回首页"));
         colorclear(h);
         pause(h);
         return;
     }
     const char* text = !kill && c[1] == 1 ? door_story : c[1] == 2 ? kill_story : wall_story;
-    success(h, 4, text, 10, "按任意键返回首页");
+    success(h, 4, text, 10, N_("按任意键返回首页"));
 }
 
 }  // namespace bgz

@@ -90,8 +90,8 @@ void explosion(Console& h) {
     for (int i = 0; i < rows; ++i) h.write(row + "\n");
     wait(h, 1);
     cls(h);
-    print("你用能量弹枪发射的能量光束炸毁了整个矩阵,怪物也随之被打飞 "
-          "恭喜该名二周目玩家获得成就:['钞'能力的力量!] 已对玩家发送金币奖励",
+    print(tr("你用能量弹枪发射的能量光束炸毁了整个矩阵,怪物也随之被打飞 "
+          "恭喜该名二周目玩家获得成就:['钞'能力的力量!] 已对玩家发送金币奖励"),
           h);
     get_coin(h, 10);
     ac[2] = 1;
@@ -104,9 +104,9 @@ void case5(Console& h) {
     cls(h);
     if (intro_shown(5))
         story(h,
-              "你来到了一个黑暗的空间,你根本看不清前面有什么东西, 回去的路也被阻断了,"
+              N_("你来到了一个黑暗的空间,你根本看不清前面有什么东西, 回去的路也被阻断了,"
               "你只能在黑暗中继续探索 你只能看到以自己为中心一定范围内的路况 "
-              "你只能尽可能快地离开了...");
+              "你只能尽可能快地离开了..."));
     cls(h);
     Grid g(rows, cols, map5);
     Pos p{1, 1};
@@ -125,16 +125,16 @@ void case5(Console& h) {
         cls(h);
         if (chase == chasing) {
             radius = 5;
-            line(h, col::light_magenta, "你发现了一只怪物,怪物也发现了你...");
+            line(h, col::light_magenta, tr("你发现了一只怪物,怪物也发现了你..."));
         } else if (has_light && !has_key) {
             radius = 3;
-            line(h, col::light_magenta, "你拾取了道具:手电筒x1,你可以看到更大范围内的物品了...");
+            line(h, col::light_magenta, tr("你拾取了道具:手电筒x1,你可以看到更大范围内的物品了..."));
         } else if (has_key) {
-            line(h, col::dark_yellow, "你拾取了道具:钥匙x1\n快去寻找通关的大门吧!");
+            line(h, col::dark_yellow, tr("你拾取了道具:钥匙x1\n快去寻找通关的大门吧!"));
         }
         if (shop[0] == 1)
             line(h, col::light_cyan,
-                 "看来你也不是第一次玩了,既然你已经买下了枪械,就快去和怪物决一死战吧!");
+                 tr("看来你也不是第一次玩了,既然你已经买下了枪械,就快去和怪物决一死战吧!"));
 
         const int top = std::max(p.row - radius, 0), bottom = std::min(p.row + radius, rows - 1);
         const int left = std::max(p.col - radius, 0), right = std::min(p.col + radius, cols - 1);
@@ -192,13 +192,13 @@ void case5(Console& h) {
     if (gun == showing) {
         explosion(h);
     } else if (chase == caught) {
-        failure(h, "你被怪物抓住了 过关失败", "按下任意键返回首页");
+        failure(h, N_("你被怪物抓住了 过关失败"), N_("按下任意键返回首页"));
     } else {
         // Reaching the door with the monster on your heels earns "极限拉扯I".
         if (chase == chasing) ac[1] = 1;
         success(h, 5,
-                "在你的不懈努力下,终于找到了这个矩阵的出口 你赶紧推开大门,"
-                "耀眼的阳光瞬间穿透了整个矩阵 你赶紧大步迈了出去...");
+                N_("在你的不懈努力下,终于找到了这个矩阵的出口 你赶紧推开大门,"
+                "耀眼的阳光瞬间穿透了整个矩阵 你赶紧大步迈了出去..."));
     }
 }
 

@@ -98,8 +98,8 @@ void case6(Console& h) {
     cls(h);
     if (intro_shown(6))
         story(h,
-              "你从黑暗里冲了出来,来到了另一个矩阵里 你发现矩阵对面有一个电梯,你想赶紧跑过去 "
-              "不知为什么,你有一种不好的预感...");
+              N_("你从黑暗里冲了出来,来到了另一个矩阵里 你发现矩阵对面有一个电梯,你想赶紧跑过去 "
+              "不知为什么,你有一种不好的预感..."));
     Pos p = start;
     Grid g(size, size, map6);
     Pos m{6, 9};
@@ -126,7 +126,7 @@ void case6(Console& h) {
         });
 
         if (g.get(p) == spike) {
-            line(h, col::light_magenta, "\n你被突然出现的尖刺扎成了刺猬");
+            line(h, col::light_magenta, tr("\n你被突然出现的尖刺扎成了刺猬"));
             p = start;
             pause(h);
             // Back on a spiked start the player would die at every key for

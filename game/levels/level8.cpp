@@ -76,19 +76,19 @@ struct Stage {
 };
 
 const Stage stages[] = {
-    {-1, "按W上升 碰到墙壁就会G", col::light_magenta},
-    {49, "太棒了,看来你已经熟悉了基本操作!", col::yellow},
-    {69, "既然这样,就给你上点小难度吧!", col::light_blue},
-    {139, "这都能过去!!! 厉害啊!!!", col::light_magenta},
-    {149, "为了防止你玩游戏大脑爆炸,给你来一些计算题吧!", col::yellow},
-    {159, "32+57=?  上:89  下:90", col::light_blue},
-    {179, "58/29=? 上:2  下:2.2", col::light_blue},
+    {-1, N_("按W上升 碰到墙壁就会G"), col::light_magenta},
+    {49, N_("太棒了,看来你已经熟悉了基本操作!"), col::yellow},
+    {69, N_("既然这样,就给你上点小难度吧!"), col::light_blue},
+    {139, N_("这都能过去!!! 厉害啊!!!"), col::light_magenta},
+    {149, N_("为了防止你玩游戏大脑爆炸,给你来一些计算题吧!"), col::yellow},
+    {159, N_("32+57=?  上:89  下:90"), col::light_blue},
+    {179, N_("58/29=? 上:2  下:2.2"), col::light_blue},
 };
 constexpr int first_question = 6;  // gate 1: the lower half is wrong
 constexpr int second_question = 7; // gate 2: the upper half is wrong
 
 const char* stage_text(int stage) {
-    if (stage == second_question && c[1] == 3) return "10%+58/29+0.3=?  上:2.3  下:2.4";
+    if (stage == second_question && c[1] == 3) return N_("10%+58/29+0.3=?  上:2.3  下:2.4");
     return stages[stage - 1].text;
 }
 
@@ -122,9 +122,9 @@ void case8(Console& h) {
     cls(h);
     // Told on every entry, with no prompt: the first frame's wait stands in
     // for it.
-    print("你来到了一个管道中,你试图向四周探索,却发现自己根本无法移动 地上有一个喷气背包,"
+    print(tr("你来到了一个管道中,你试图向四周探索,却发现自己根本无法移动 地上有一个喷气背包,"
           "你试图背上它,结果真的起飞了 你决定继续向前探索... "
-          "注意:由于喷气背包的加速度太大,起飞后你只要碰到墙就会被撞飞,按W上升",
+          "注意:由于喷气背包的加速度太大,起飞后你只要碰到墙就会被撞飞,按W上升"),
           h);
 
     const Grid pipe = build_pipe();
@@ -136,9 +136,9 @@ void case8(Console& h) {
 
     for (;;) {
         cls(h);
-        line(h, stages[stage - 1].colour, stage_text(stage));
+        line(h, stages[stage - 1].colour, tr(stage_text(stage)));
         int mileage = column - 2;
-        line(h, col::light_blue, "累计里程:" + std::to_string(mileage));
+        line(h, col::light_blue, trf("累计里程:%d", mileage));
         stage = stage_for(mileage);
         if (column > last_column) break;
 
@@ -176,20 +176,20 @@ void case8(Console& h) {
     switch (outcome) {
     case Outcome::crash:
         failure(h,
-                "你一头撞在了墙壁上,喷气背包轰隆一声爆炸 "
-                "你被强大的冲击波炸上了天,甚至把游戏地图都撞出了一个大洞... 过关失败");
+                N_("你一头撞在了墙壁上,喷气背包轰隆一声爆炸 "
+                "你被强大的冲击波炸上了天,甚至把游戏地图都撞出了一个大洞... 过关失败"));
         return;
     case Outcome::wrong_answer:
         failure(h,
-                "你对自己的计算能力很有信心 你自信地选择了自己认为正确的计算结果,却惨遭失败 "
-                "评价:建议买一本口算大通关进行练习 过关失败");
+                N_("你对自己的计算能力很有信心 你自信地选择了自己认为正确的计算结果,却惨遭失败 "
+                "评价:建议买一本口算大通关进行练习 过关失败"));
         return;
     case Outcome::success:
         cls(h);
-        print("你终于看到了管道的尽头 你放下了喷气背包,向着管道尽头的一扇门走去 "
-              "你瞬间被一股强大的吸力吸了进去...",
+        print(tr("你终于看到了管道的尽头 你放下了喷气背包,向着管道尽头的一扇门走去 "
+              "你瞬间被一股强大的吸力吸了进去..."),
               h);
-        put(h, col::yellow, "\n恭喜通关v1.1-pre2的全部内容!\n该关卡的第三部分正在制作中,敬请期待!\n");
+        put(h, col::yellow, tr("\n恭喜通关v1.1-pre2的全部内容!\n该关卡的第三部分正在制作中,敬请期待!\n"));
         colorclear(h);
         get_coin(h, 15);
         pause(h);

@@ -11,27 +11,27 @@ namespace bgz {
 
 namespace {
 
-const char* chosen(int value) { return c[1] == value ? "(已选择)" : ""; }
+const char* chosen(int value) { return c[1] == value ? tr("(已选择)") : ""; }
 
 void draw_page1(Console& h) {
-    line(h, col::dark_grey, "控制台(第1页)");
-    put(h, col::light_green, std::string("1.简单模式") + chosen(1));
-    put(h, col::yellow, std::string("\n2.普通模式") + chosen(2));
-    put(h, col::light_red, std::string("\n3.困难模式") + chosen(3));
-    line(h, col::dark_magenta, "\n4.噩梦模式(未开发)");
-    line(h, col::dark_grey, "按下对应数字调整难度\n");
-    line(h, col::light_magenta, "温馨提示:如果想重新输入存档码,请按下字符T\n");
-    line(h, col::light_blue, "D->下一页\n单击B返回首页");
+    line(h, col::dark_grey, tr("控制台(第1页)"));
+    put(h, col::light_green, std::string(tr("1.简单模式")) + chosen(1));
+    put(h, col::yellow, std::string(tr("\n2.普通模式")) + chosen(2));
+    put(h, col::light_red, std::string(tr("\n3.困难模式")) + chosen(3));
+    line(h, col::dark_magenta, tr("\n4.噩梦模式(未开发)"));
+    line(h, col::dark_grey, tr("按下对应数字调整难度\n"));
+    line(h, col::light_magenta, tr("温馨提示:如果想重新输入存档码,请按下字符T\n"));
+    line(h, col::light_blue, tr("D->下一页\n单击B返回首页"));
 }
 
 void draw_page2(Console& h) {
-    line(h, col::dark_grey, "控制台(第2页)");
-    line(h, col::light_green, "游戏剧情设置:剧情显示调节(0/1)");
-    line(h, col::light_red, c[2] == 0 ? "目前状态:显示剧情" : "目前状态:不显示剧情");
-    line(h, col::light_green, "游戏设置:关卡名显示调节(y/n)");
-    line(h, col::light_red, c[3] == 0 ? "目前状态:只显示已通过的关卡" : "目前状态:显示所有关卡");
+    line(h, col::dark_grey, tr("控制台(第2页)"));
+    line(h, col::light_green, tr("游戏剧情设置:剧情显示调节(0/1)"));
+    line(h, col::light_red, c[2] == 0 ? tr("目前状态:显示剧情") : tr("目前状态:不显示剧情"));
+    line(h, col::light_green, tr("游戏设置:关卡名显示调节(y/n)"));
+    line(h, col::light_red, c[3] == 0 ? tr("目前状态:只显示已通过的关卡") : tr("目前状态:显示所有关卡"));
     h.write("\n");
-    line(h, col::light_blue, "A<-上一页\n单击B返回首页");
+    line(h, col::light_blue, tr("A<-上一页\n单击B返回首页"));
 }
 
 }  // namespace

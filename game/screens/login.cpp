@@ -22,21 +22,21 @@ void read(Console& h) {
     h.show_cursor(true);
     cls(h);
     logo(h);
-    line(h, col::plain_white, std::string("当前版本:") + game_version);
-    line(h, col::dark_grey, "离线登录");
-    line(h, col::light_green, "请输入读档码(./file/userdata.txt)");
-    line(h, col::light_blue, "初始存档码:" + new_game_code());
+    line(h, col::plain_white, std::string(tr("当前版本:")) + game_version);
+    line(h, col::dark_grey, tr("离线登录"));
+    line(h, col::light_green, tr("请输入读档码(./file/userdata.txt)"));
+    line(h, col::light_blue, tr("初始存档码:") + new_game_code());
     colorclear(h);
 
     decode(h.read_token(), h);
 
-    line(h, col::light_green, "是否允许游戏访问您的网络?(0否/1是)");
+    line(h, col::light_green, tr("是否允许游戏访问您的网络?(0否/1是)"));
     colorclear(h);
     // An answer that is not a number forbids the network, like any other.
     ly = static_cast<int>(h.read_int().value_or(0));
 
     cls(h);
-    line(h, col::light_green, "资源加载中,请稍候...");
+    line(h, col::light_green, tr("资源加载中,请稍候..."));
     std::string update;
     if (ly == 1) {
         // The file is kept for the player, as it came; only a download

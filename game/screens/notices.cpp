@@ -1,7 +1,8 @@
 // The two notice pages (游戏动态), read afresh each time the viewer opens.
 // The files are GBK; the markup is parsed on their bytes and each piece
 // converted for the console afterwards.
-// The console's world finds them (the working folder's first).
+// The console's world finds them (the working folder's first; in English
+// each folder's en/ before its Chinese files).
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,33 +16,42 @@ namespace bgz {
 
 namespace {
 
-// The markup bytes of a notice body and what each prints.
+// The markup of a notice body and what each prints.
 struct Markup {
-    char byte;
+    std::string_view token;
     NoticeKind kind;
     std::string_view bytes;
 };
 
 const std::string spaces(54, ' ');
-const Markup markups[] = {
-    {' ', NoticeKind::text, "\n"},
-    {'L', NoticeKind::logo, ""},
-    {'D', NoticeKind::text, spaces},
-    {'E', NoticeKind::text, std::string_view(spaces).substr(0, 49)},
+const Markup byte_markups[] = {
+    {" ", NoticeKind::text, "\n"},
+    {"L", NoticeKind::logo, ""},
+    {"D", NoticeKind::text, spaces},
+    {"E", NoticeKind::text, std::string_view(spaces).substr(0, 49)},
 };
-constexpr size_t markup_count = sizeof markups / sizeof markups[0];
+const Markup brace_markups[] = {
+    {"{L}", NoticeKind::logo, ""},
+    {"{D}", NoticeKind::text, spaces},
+    {"{E}", NoticeKind::text, std::string_view(spaces).substr(0, 49)},
+};
+constexpr size_t max_markups = sizeof byte_markups / sizeof byte_markups[0];
 
 }  // namespace
 
-void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces) {
+void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces, NoticeMarkup markup) {
     pieces.clear();
-    size_t title = text.size() < notice_title_bytes ? text.size() : notice_title_bytes;
+    const bool braces = markup == NoticeMarkup::braces;
+    const Markup* markups = braces ? brace_markups : byte_markups;
+    const size_t markup_count = braces ? std::size(brace_markups) : std::size(byte_markups);
+    // The title: 17 bytes, or the first line (its line break goes on as text).
+    size_t title = braces ? std::min(text.find('\n'), text.size()) : std::min(text.size(), notice_title_bytes);
     pieces.push_back({NoticeKind::title, text.substr(0, title)});
-    // The next position of each markup byte, found with find (memchr) rather
+    // The next position of each markup, found with find (memchr) rather
     // than by a test on every byte; a body holds far fewer markup bytes than
     // text bytes. npos, the largest size_t, when there is none further on.
-    size_t next[markup_count];
-    for (size_t k = 0; k < markup_count; ++k) next[k] = text.find(markups[k].byte, title);
+    size_t next[max_markups];
+    for (size_t k = 0; k < markup_count; ++k) next[k] = text.find(markups[k].token, title);
     for (size_t from = title;;) {
         size_t k = 0;
         for (size_t j = 1; j < markup_count; ++j)
@@ -50,14 +60,14 @@ void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces) {
         if (at > from) pieces.push_back({NoticeKind::text, text.substr(from, at - from)});
         if (at == text.size()) return;
         pieces.push_back({markups[k].kind, markups[k].bytes});
-        from = at + 1;
-        next[k] = text.find(markups[k].byte, from);
+        from = at + markups[k].token.size();
+        next[k] = text.find(markups[k].token, from);
     }
 }
 
-std::vector<NoticePiece> parse_notice(std::string_view text) {
+std::vector<NoticePiece> parse_notice(std::string_view text, NoticeMarkup markup) {
     std::vector<NoticePiece> pieces;
-    parse_notice(text, pieces);
+    parse_notice(text, pieces, markup);
     return pieces;
 }
 
@@ -68,7 +78,8 @@ const char* notice_file(int n) { return n == 1 ? "notice1.bgz" : "notice2.bgz"; 
 }  // namespace
 
 std::string notice_in(Console& h, int n) {
-    const std::string bytes = h.read_resource(notice_file(n)).value_or("");
+    const std::optional<ResourceText> file = h.read_resource(notice_file(n));
+    const std::string bytes = file ? file->bytes : std::string();
     std::string text;
     // Line by line, each line followed by a line feed; a CR before the
     // line feed goes, as text mode drops it on Windows.
@@ -88,25 +99,28 @@ namespace {
 // No notice file anywhere: the page says where they were looked for.
 void no_notices(Console& h) {
     cls(h);
-    line(h, col::light_blue, "游戏动态");
+    line(h, col::light_blue, tr("游戏动态"));
     colorclear(h);
-    line(h, col::light_red, "找不到公告文件(notice1.bgz和notice2.bgz),已查找的文件夹:");
+    line(h, col::light_red, tr("找不到公告文件(notice1.bgz和notice2.bgz),已查找的文件夹:"));
     colorclear(h);
     for (const std::string& folder : h.resource_folders()) h.write("  " + folder + "\n");
-    h.write("\n按任意键返回首页\n");
+    h.write(tr("\n按任意键返回首页\n"));
     pause(h);
 }
 
 }  // namespace
 
 void notice(Console& h) {
-    if (!h.read_resource(notice_file(1)) && !h.read_resource(notice_file(2))) {
+    std::optional<ResourceText> found = h.read_resource(notice_file(1));
+    if (!found) found = h.read_resource(notice_file(2));
+    if (!found) {
         no_notices(h);
         return;
     }
+    const NoticeMarkup markup = found->english ? NoticeMarkup::braces : NoticeMarkup::bytes;
     // The pieces point into the texts, which stay for as long.
     const std::string texts[2] = {notice_in(h, 1), notice_in(h, 2)};
-    const std::vector<NoticePiece> pages[2] = {parse_notice(texts[0]), parse_notice(texts[1])};
+    const std::vector<NoticePiece> pages[2] = {parse_notice(texts[0], markup), parse_notice(texts[1], markup)};
     int page = 0;
     std::string utf8;  // each piece converted, in one buffer
     for (;;) {
@@ -122,7 +136,7 @@ void notice(Console& h) {
                 case NoticeKind::logo: logo(h); break;
             }
         }
-        h.write("\n<- A 上一页 | 下一页 D ->\n按任意键返回首页\n");
+        h.write(tr("\n<- A 上一页 | 下一页 D ->\n按任意键返回首页\n"));
         pause(h);
         if (h.held('A') || h.held('D'))
             page = 1 - page;  // two pages: back and forth both wrap

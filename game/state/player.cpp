@@ -79,7 +79,7 @@ void char_change(char character, int* flags, int count, Console& h) {
     char upper = (character >= 'a' && character <= 'z') ? static_cast<char>(character - 32) : character;
     const char* found = upper ? std::strchr(ac_SET, upper) : nullptr;
     if (!found) {
-        line(h, col::light_red, "读入数据错误,请检查你的输入");
+        line(h, col::light_red, tr("读入数据错误,请检查你的输入"));
         wait(h, 1);
         colorclear(h);
         for (int i = 0; i < count; ++i) flags[i] = 0;
@@ -114,7 +114,7 @@ bool try_decode(const std::string& code, Console& h) {
     char_change(at(code, 3), shop, 2, h);
     int p1 = 0, p2 = 0;
     if (!progress_value(code, 1, p1) || !progress_value(code, 4, p2)) {
-        line(h, col::light_red, "读入存档码错误,代码:0x01");
+        line(h, col::light_red, tr("读入存档码错误,代码:0x01"));
         wait(h, 1);
         colorclear(h);
         return false;
@@ -132,7 +132,7 @@ SaveResult output(Console& h, const std::string& code) { return h.save_file("use
 
 void get_coin(Console& h, int n) {
     h.write("\n");
-    line(h, col::dark_yellow, "恭喜获得:[金币]x" + std::to_string(n));
+    line(h, col::dark_yellow, trf("恭喜获得:[金币]x%d", n));
     coin += n;
 }
 

@@ -349,6 +349,14 @@ inline const std::string new_code_label = "初始存档码:";
 inline const std::string network_question = "是否允许游戏访问您的网络?(0否/1是)";
 inline const std::string main_menu_title = "请选择想要游玩的章节:";
 
+// The texts the login steps wait for, in one language.
+struct LoginTexts {
+    std::string new_code_label, network_question, main_menu_title;
+};
+inline const LoginTexts chinese_login{new_code_label, network_question, main_menu_title};
+inline const LoginTexts english_login{"New game code: ", "May the game use your network? (0 no / 1 yes)",
+                                      "Choose a chapter to play:"};
+
 inline Options utf8(Replies replies = Replies::da_only, int cols = 100, int rows = 40) {
     Options o;
     o.args = {"--encoding", "utf-8"};
@@ -361,20 +369,20 @@ inline Options utf8(Replies replies = Replies::da_only, int cols = 100, int rows
 // Logs in with the code of a new game, declines the network, and waits for
 // the main menu. Returns the code; empty when a step never came, and then
 // why holds what the game showed instead.
-inline std::string try_log_in(Game& g, std::string* why = nullptr) {
+inline std::string try_log_in(Game& g, std::string* why = nullptr, const LoginTexts& texts = chinese_login) {
     auto failed = [&](const std::string& what) {
         if (why) *why = what;
         return std::string();
     };
-    if (!g.read_until(new_code_label)) return failed(g.output());
-    g.read_until("\x1b[K", g.output().find(new_code_label));  // the whole line
-    std::string code = g.after(new_code_label, 5);
+    if (!g.read_until(texts.new_code_label)) return failed(g.output());
+    g.read_until("\x1b[K", g.output().find(texts.new_code_label));  // the whole line
+    std::string code = g.after(texts.new_code_label, 5);
     if (code.size() != 5) return failed("code: " + code);
     g.send(code + "\r");
-    if (!g.read_until(network_question)) return failed(g.output());
+    if (!g.read_until(texts.network_question)) return failed(g.output());
     size_t mark = g.output().size();
     g.send("0\r");
-    if (!g.read_until(main_menu_title, mark)) return failed(g.since(mark));
+    if (!g.read_until(texts.main_menu_title, mark)) return failed(g.since(mark));
     return code;
 }
 

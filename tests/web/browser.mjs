@@ -98,7 +98,8 @@ export async function startSite(website = {}, { root = siteDir, beside = {}, hos
 
 // A new browser with an empty profile; close() removes it. device: the
 // context's viewport and touch options (a phone: { viewport, hasTouch: true,
-// isMobile: true }).
+// isMobile: true }) and its locale (the browser's language, zh-CN unless
+// given).
 export async function startBrowser(device = {}) {
   const { chromium } = require("playwright-core");
   const profile = mkdtempSync(join(tmpdir(), "bgz-chromium-"));
@@ -106,6 +107,8 @@ export async function startBrowser(device = {}) {
     executablePath: process.env.BGZ_CHROMIUM || onPath("chromium"),
     headless: true,
     viewport: { width: 1200, height: 800 },
+    // The game's own language, unless a test asks for another.
+    locale: "zh-CN",
     ...device,
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync"],
@@ -125,6 +128,12 @@ export async function startBrowser(device = {}) {
     },
   };
 }
+
+// What the login shows, in each of the game's languages.
+export const loginTexts = {
+  zh: { newCode: "初始存档码:", network: "是否允许游戏访问您的网络?(0否/1是)", menu: "请选择想要游玩的章节:" },
+  en: { newCode: "New game code: ", network: "May the game use your network? (0 no / 1 yes)", menu: "Choose a chapter to play:" },
+};
 
 export class Player {
   constructor(page) {
@@ -194,13 +203,14 @@ export class Player {
   }
 
   // Logs in with a code (the new game's when none is given); returns it.
-  async login(code = null, network = "0") {
-    await this.waitFor("初始存档码:");
-    if (code === null) code = (await this.text()).split("初始存档码:")[1].split(/\s/)[0];
+  // texts: the login's words in the game's language.
+  async login(code = null, network = "0", texts = loginTexts.zh) {
+    await this.waitFor(texts.newCode);
+    if (code === null) code = (await this.text()).split(texts.newCode)[1].split(/\s/)[0];
     await this.line(code);
-    await this.waitFor("是否允许游戏访问您的网络?(0否/1是)");
+    await this.waitFor(texts.network);
     await this.line(network);
-    await this.waitFor("请选择想要游玩的章节:");
+    await this.waitFor(texts.menu);
     await this.idle();
     return code;
   }

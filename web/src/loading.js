@@ -1,6 +1,7 @@
 // The loading display: how much of the game has arrived (the bytes of the
 // wasm as they come), then what it waits for, until the game runs.
 import { $ } from "./dom.js";
+import { t } from "./lang.js";
 
 let gameArrived = false;
 
@@ -20,5 +21,5 @@ export function gameHasArrived() {
 
 export function showLoaded(opened, running) {
   if (opened && running) $("loading").hidden = true;
-  else if (gameArrived) $("loading-bytes").textContent = opened ? "启动中…" : "字体加载中…";
+  else if (gameArrived) $("loading-bytes").textContent = t(opened ? "starting" : "fontLoading");
 }

@@ -12,6 +12,7 @@ import { listenToLineField, readingLine, setLineMode, showLineField } from "./li
 import { loadGame } from "./load_game.js";
 import { gameHasArrived, showLoaded, showProgress } from "./loading.js";
 import { listenToNotice, showNotice } from "./notice.js";
+import { language, onLanguage, setUpLanguage, t } from "./lang.js";
 import { keepForOffline } from "./offline.js";
 import { isReplaying, leavingForReplay, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
 import { cueTheSidePanel } from "./side_panel.js";
@@ -26,7 +27,7 @@ const loaded = () => showLoaded(isOpened(), state.running);
 function ended(status, why) {
   stopped();
   why = why || replayEndedText(status);
-  $("ended-text").textContent = why || (status === 0 ? "游戏已结束。" : "游戏已结束(状态 " + status + ")。");
+  $("ended-text").textContent = why || t("ended", status);
   $("ended").hidden = false;
   $("restart").focus();
 }
@@ -69,6 +70,7 @@ const bgzPage = {
   },
 };
 
+setUpLanguage();
 showStoredCode();
 installTestHooks();
 listenToKeyboard();
@@ -95,11 +97,16 @@ $("restart").addEventListener("click", () => location.replace(location.href.spli
 const params = new URLSearchParams(location.search);
 const args = websiteArgs(params);
 if (params.has("fetch-timeout")) args.push("--fetch-timeout", params.get("fetch-timeout"));
+// The page's language, and the switch's changes as they come.
+args.push("--lang", language());
+const tellGame = (l) => gameModule() && gameModule()._bgz_set_language(l === "en" ? 1 : 0);
+onLanguage(tellGame);
 const settings = {
   noInitialRun: true,
   bgzPage,
   onRuntimeInitialized() {
     attachGame(settings);
+    tellGame(language());  // for the recording reader's reasons, before the game starts
     replayArgs(args, ended).then((run) => run && gameModule().callMain(run));
   },
   print: (text) => console.log(text),
@@ -107,7 +114,7 @@ const settings = {
     console.warn(text);
     if (!state.running && $("ended").hidden) ended(2, text);  // the game refused to start
   },
-  onAbort: (what) => ended(-1, "游戏出错了:" + what),
+  onAbort: (what) => ended(-1, t("crashed", what)),
 };
 loadGame(settings, {
   progress: showProgress,
@@ -115,5 +122,5 @@ loadGame(settings, {
     gameHasArrived();
     loaded();
   },
-  failed: () => ended(-1, "game.js 加载失败"),
+  failed: () => ended(-1, t("notLoaded")),
 });

@@ -1,6 +1,8 @@
 // Share links: a recording carried whole in the page's fragment, so that
 // no server sees it: "#replay=" and the recording in base64url, or
 // "#replay=z." and the recording deflated (deflate-raw), in base64url.
+import { t } from "./lang.js";
+
 // The reader's bound on a recording.
 export const maxRecording = 4 << 20;
 const maxBytes = maxRecording;
@@ -35,14 +37,14 @@ async function squeeze(bytes) {
   }
 }
 // Why a recording cannot be played, in the reader's words.
-export const tooLarge = "文件太大,不是录像";
+export const tooLarge = () => t("tooLarge");
 
 // The deflated bytes unpacked, no further than the reader's bound: they go
 // in a little at a time, each piece read out before the next goes in, so
 // that a link that unpacks to gigabytes costs no more than the bound.
 const piece = 1024;  // deflate makes at most about a megabyte of this
 async function unsqueeze(bytes) {
-  if (typeof DecompressionStream !== "function") throw new Error("这个浏览器无法解开压缩的链接");
+  if (typeof DecompressionStream !== "function") throw new Error(t("linkNoInflate"));
   const unpack = new DecompressionStream("deflate-raw");
   const writer = unpack.writable.getWriter();
   const reader = unpack.readable.getReader();
@@ -64,7 +66,7 @@ async function unsqueeze(bytes) {
       length += got.value.length;
       if (length > maxBytes) {
         stopped = true;
-        throw new Error(tooLarge);
+        throw new Error(tooLarge());
       }
       parts.push(got.value);
     }
@@ -72,8 +74,8 @@ async function unsqueeze(bytes) {
     stopped = true;
     reader.cancel().catch(() => {});
     writer.abort().catch(() => {});
-    if (e.message === tooLarge) throw e;
-    throw new Error("链接已损坏(其中压缩的录像解不开)", { cause: e });
+    if (e.message === tooLarge()) throw e;
+    throw new Error(t("linkBadDeflate"), { cause: e });
   }
   const out = new Uint8Array(length);
   let at = 0;
@@ -98,7 +100,7 @@ export async function fromLink(hash) {
   const packed = body.startsWith(deflated);
   if (packed) body = body.slice(deflated.length);
   let bytes = decode(body);
-  if (!bytes) return { error: "链接已损坏(其中的录像不是 base64url 编码)" };
+  if (!bytes) return { error: t("linkBadBase64") };
   if (packed) {
     try {
       bytes = await unsqueeze(bytes);

@@ -9,6 +9,7 @@ import { ask } from "./ask.js";
 import { gameModule, pressKey, state } from "./bridge.js";
 import { $ } from "./dom.js";
 import { focusGame } from "./focus.js";
+import { onLanguage, t } from "./lang.js";
 import { decode, encode, fromLink, linkOf, linkPrefix, maxRecording as maxBytes, tooLarge } from "./replay_link.js";
 import { storage } from "./storage.js";
 
@@ -23,7 +24,7 @@ let replaying = false;
 
 // Why the game cannot play the bytes (the reader's one line), or "".
 function check(bytes) {
-  if (bytes.length > maxBytes) return tooLarge;
+  if (bytes.length > maxBytes) return tooLarge();
   const M = gameModule();
   if (!M || !M._bgz_recording_error) return "";  // the game is not loaded yet: it checks when it starts
   const at = M._malloc(bytes.length || 1);
@@ -127,15 +128,9 @@ function keepRun() {
 
 // ---- The list on the page
 const two = (n) => String(n).padStart(2, "0");
-function when(date) {
-  const d = new Date(date);
-  return `${d.getMonth() + 1}月${d.getDate()}日 ${two(d.getHours())}:${two(d.getMinutes())}`;
-}
-function length(ms) {
-  const s = Math.round(ms / 1000);
-  return s < 60 ? `${s}秒` : `${Math.floor(s / 60)}分${two(s % 60)}秒`;
-}
-const summary = (date, ms, size) => `${when(date)} · ${length(ms)} · ${size} 字节`;
+const when = (date) => t("when", new Date(date));
+const length = (ms) => t("length", Math.round(ms / 1000));
+const summary = (date, ms, size) => t("summary", when(date), length(ms), size);
 function fileName(date) {
   const d = new Date(date);
   return `bgz-${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.bgzr`;
@@ -182,17 +177,16 @@ function show() {
       // The run being played: its length counts on while the list shows it.
       const mark = document.createElement("span");
       mark.className = "run-current";
-      mark.textContent = "(本局)";
+      mark.textContent = t("thisGame");
       label.appendChild(mark);
       label.firstChild.textContent = summary(entry.date, Date.now() - entry.date, entry.size);
       label.classList.add("run-now");
     }
     li.appendChild(label);
-    for (const [name, kind, act] of [["观看", "watch", watchRun], ["下载", "download", downloadRun],
-      ["分享链接", "share", shareRun]]) {
+    for (const [kind, act] of [["watch", watchRun], ["download", downloadRun], ["share", shareRun]]) {
       const b = document.createElement("button");
       b.type = "button";
-      b.textContent = name;
+      b.textContent = t(kind);
       b.className = "run-" + kind;
       b.addEventListener("click", () => act(entry));
       li.appendChild(b);
@@ -205,7 +199,7 @@ function show() {
 function withBytes(entry, f) {
   const bytes = bytesOf(entry);
   if (!bytes) {
-    message("这局录像已经不在浏览器存储里了。");
+    message(t("runGone"));
     show();
     return;
   }
@@ -220,11 +214,11 @@ export const leavingForReplay = () => leaving;
 async function watch(bytes) {
   const link = await linkOf(bytes);
   if (link.length > maxLink) {
-    message("录像太长,浏览器的地址装不下:请下载后在终端里播放(bgz --replay 文件)。");
+    message(t("runTooLong"));
     return;
   }
   if (state.running && state.pastLogin && !replaying) {
-    const sure = await ask("观看录像会结束正在进行的这一局,没有存档的进度会丢失。要观看吗?", "观看", "继续游戏");
+    const sure = await ask(t("watchEnds"), t("watch"), t("keepPlaying"));
     focusGame();
     if (!sure) return;
   }
@@ -263,19 +257,19 @@ function shareRun(entry) {
     } catch (e) {
       copied = false;
     }
-    message(`${copied ? "链接已复制" : "请复制上面的链接"}(${link.length} 个字符)。`);
+    message(t("linkCopied", copied, link.length));
   });
 }
 
 // ---- Recordings from files: dropped on the page, or picked
 async function openFile(file) {
   if (file.size > maxBytes) {
-    message(`${file.name} 无法播放:${tooLarge}`);
+    message(t("cannotPlay", file.name, tooLarge()));
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   const why = check(bytes);
-  if (why) message(`${file.name} 无法播放:${why}`);
+  if (why) message(t("cannotPlay", file.name, why));
   else await watch(bytes);
 }
 const carriesFiles = (e) => e.dataTransfer && Array.from(e.dataTransfer.types || []).includes("Files");
@@ -339,6 +333,7 @@ export function setUpReplays() {
   setInterval(countOn, 1000);
   $("runs-note").hidden = !!storage;
   show();
+  onLanguage(show);
 }
 
 // The game is loaded: the arguments it starts with, or null when it must
@@ -349,7 +344,7 @@ export async function replayArgs(args, ended) {
   const link = await opened;
   const why = link.error || check(link.bytes);
   if (why) {
-    ended(2, "录像无法播放:" + why);
+    ended(2, t("replayRefused", why));
     return null;
   }
   gameModule().FS.writeFile(replayFile, link.bytes);
@@ -363,7 +358,7 @@ export { recorded };
 
 // The game has ended: a run is stored whole; a replay names its end.
 export function replayEndedText(status) {
-  if (replaying) return status === 0 ? "录像已结束。" : `录像没能播放到底(状态 ${status}),屏幕上写着原因。`;
+  if (replaying) return t("replayEnded", status);
   keepRun();
   return null;
 }

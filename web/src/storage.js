@@ -1,6 +1,7 @@
 // Browser storage, where the page may use it (null where it is refused),
 // and the last save code: kept there, or in memory only.
 import { $ } from "./dom.js";
+import { onLanguage, t } from "./lang.js";
 
 export const storage = (() => {
   try {
@@ -17,7 +18,7 @@ const codeKey = "bgz.userdata";
 let memoryCode = null;
 
 function showCode(code) {
-  $("code").textContent = code || "(还没有存档)";
+  $("code").textContent = code || t("noCode");
   $("copy").disabled = !code;
 }
 
@@ -50,6 +51,7 @@ export function keepSetting(key, value) {
 export function showStoredCode() {
   $("storage-note").hidden = !!storage;
   showCode(savedCode());
+  onLanguage(() => showCode(savedCode()));
   $("copy").addEventListener("click", () => {
     if (navigator.clipboard) navigator.clipboard.writeText(savedCode()).catch(() => {});
   });

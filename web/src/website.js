@@ -1,5 +1,6 @@
 // The game's website: the one the build fixed, else the folder the page is
 // in, or what ?site= names where the page's policy lets it connect.
+import { t } from "./lang.js";
 import { overNetwork, sideNote } from "./side_note.js";
 
 // The loopback hosts a ?site= may name besides the page's own origin (the
@@ -38,7 +39,7 @@ export function websiteArgs(params) {
     const asked = params.get("site");
     const allowed = allowedSite(asked);
     if (allowed) site = allowed;
-    else sideNote("site-note", `已忽略 ?site=${asked}:只接受本页所在网站或本机(127.0.0.1、localhost)的地址。`);
+    else sideNote("site-note", t("siteIgnored", asked));
   }
   return site ? ["--site", site] : [];
 }
