@@ -79,7 +79,7 @@ web: web/node_modules/.package-lock.json $(WEB_BUILD)/CMakeCache.txt
 # Serves the site at http://127.0.0.1:8000 (PORT=... for another port),
 # each file compressed as the browser accepts.
 serve: web
-	node web/serve.mjs $(WEB_BUILD)/site
+	node web/tools/serve.mjs $(WEB_BUILD)/site
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD)

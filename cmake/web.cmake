@@ -1,6 +1,7 @@
 # The game in a web page: the Emscripten build of bgz, and the site around
-# it (the page, its script and styles, xterm.js from web/node_modules, the
-# terminal's font, the manifest, the icons and the service worker).
+# it (the page from web/src: its script bundled with xterm.js from
+# web/node_modules, its styles, the terminal's font, the manifest, the icons
+# and the service worker). The tools that build it are in web/tools.
 # Included by the top-level CMakeLists.txt when the toolchain is Emscripten.
 #
 # BGZ_SITE (make web SITE=URL) is the page's website; empty: the folder
@@ -8,6 +9,8 @@
 set(BGZ_SITE "" CACHE STRING "the page's website (http or https); empty: where the page is served from")
 
 set(BGZ_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(BGZ_PAGE_SOURCE ${CMAKE_SOURCE_DIR}/web/src)
+set(BGZ_WEB_TOOLS ${CMAKE_SOURCE_DIR}/web/tools)
 set(BGZ_XTERM_DIR ${CMAKE_SOURCE_DIR}/web/node_modules/@xterm/xterm)
 if(NOT EXISTS ${BGZ_XTERM_DIR}/lib/xterm.js)
   message(FATAL_ERROR "xterm.js is missing: run `npm ci` in web/ (make web does)")
@@ -38,24 +41,35 @@ target_link_options(bgz PRIVATE ${BGZ_WEB_SIZE_FLAGS} -sMALLOC=emmalloc
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all,_bgz_recording_error
   -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8,UTF8ToString,callMain,FS
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/strings@/strings")
+# game.js defines one name, the factory bgzGame: the page hands it the
+# game's settings and nothing else is shared through window.
+target_link_options(bgz PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=bgzGame)
 set_property(TARGET bgz APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/strings/notice1.bgz ${CMAKE_SOURCE_DIR}/strings/notice2.bgz)
 
-set(BGZ_PAGE_FILES page.js page.css site.js replays.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
+set(BGZ_PAGE_FILES page.css manifest.webmanifest icon.svg icon-192.png icon-512.png)
 set(BGZ_SITE_OUTPUTS)
 foreach(f ${BGZ_PAGE_FILES})
   add_custom_command(OUTPUT ${BGZ_SITE_DIR}/${f}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${BGZ_SITE_DIR}/${f}
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/${f})
+    COMMAND ${CMAKE_COMMAND} -E copy ${BGZ_PAGE_SOURCE}/${f} ${BGZ_SITE_DIR}/${f}
+    DEPENDS ${BGZ_PAGE_SOURCE}/${f})
   list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/${f})
 endforeach()
-foreach(f lib/xterm.js css/xterm.css)
-  get_filename_component(name ${f} NAME)
-  add_custom_command(OUTPUT ${BGZ_SITE_DIR}/xterm/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${BGZ_XTERM_DIR}/${f} ${BGZ_SITE_DIR}/xterm/${name}
-    DEPENDS ${BGZ_XTERM_DIR}/${f})
-  list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/xterm/${name})
-endforeach()
+add_custom_command(OUTPUT ${BGZ_SITE_DIR}/xterm/xterm.css
+  COMMAND ${CMAKE_COMMAND} -E copy ${BGZ_XTERM_DIR}/css/xterm.css ${BGZ_SITE_DIR}/xterm/xterm.css
+  DEPENDS ${BGZ_XTERM_DIR}/css/xterm.css)
+list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/xterm/xterm.css)
+
+# The page's script: its modules (web/src/*.js) and xterm.js, bundled.
+find_program(BGZ_NODE_EXE node REQUIRED)
+file(GLOB BGZ_PAGE_MODULES CONFIGURE_DEPENDS ${BGZ_PAGE_SOURCE}/*.js)
+list(REMOVE_ITEM BGZ_PAGE_MODULES ${BGZ_PAGE_SOURCE}/sw.js)
+add_custom_command(OUTPUT ${BGZ_SITE_DIR}/page.js
+  COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/bundle_page.mjs ${BGZ_SITE_DIR}/page.js
+  DEPENDS ${BGZ_WEB_TOOLS}/bundle_page.mjs ${BGZ_PAGE_MODULES} ${BGZ_XTERM_DIR}/lib/xterm.mjs
+  COMMENT "The page's script, bundled"
+  VERBATIM)
+list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/page.js)
 
 # The terminal's font: Noto Sans Mono CJK SC (Debian's fonts-noto-cjk) cut
 # down to the characters the game prints, by fontTools (python3-fonttools,
@@ -83,10 +97,10 @@ file(GLOB_RECURSE BGZ_GAME_TEXTS CONFIGURE_DEPENDS
 # The characters kept, for the browser tests.
 set(BGZ_FONT_CHARS ${CMAKE_BINARY_DIR}/font-chars.txt)
 add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt ${BGZ_FONT_CHARS}
-  COMMAND ${BGZ_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/web/make_font.py ${CMAKE_SOURCE_DIR} ${BGZ_CJK_FONT}
+  COMMAND ${BGZ_FONT_PYTHON} ${BGZ_WEB_TOOLS}/make_font.py ${CMAKE_SOURCE_DIR} ${BGZ_CJK_FONT}
     ${BGZ_CJK_FONT_FACE} ${BGZ_CJK_FONT_LICENCE} ${BGZ_SITE_DIR}/fonts ${BGZ_FONT_CHARS}
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/make_font.py ${BGZ_GAME_TEXTS} ${CMAKE_SOURCE_DIR}/strings/notice1.bgz
-    ${CMAKE_SOURCE_DIR}/strings/notice2.bgz ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/site.js ${CMAKE_SOURCE_DIR}/web/replays.js
+  DEPENDS ${BGZ_WEB_TOOLS}/make_font.py ${BGZ_GAME_TEXTS} ${CMAKE_SOURCE_DIR}/strings/notice1.bgz
+    ${CMAKE_SOURCE_DIR}/strings/notice2.bgz ${BGZ_PAGE_SOURCE}/index.html ${BGZ_PAGE_MODULES}
     ${BGZ_CJK_FONT}
   COMMENT "The page's font, cut down to the game's characters"
   VERBATIM)
@@ -95,14 +109,13 @@ list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR
 
 # Last, once every file is there: index.html with the website, the wasm
 # for a page from disk, the service worker with a hash of the build, and
-# the compressed copies (web/build_site.mjs).
-find_program(BGZ_NODE_EXE node REQUIRED)
+# the compressed copies (web/tools/build_site.mjs).
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/site-website.txt CONTENT "${BGZ_SITE}\n")
 add_custom_command(OUTPUT ${BGZ_SITE_DIR}/index.html ${BGZ_SITE_DIR}/sw.js ${BGZ_SITE_DIR}/game-wasm.js
-  COMMAND ${BGZ_NODE_EXE} ${CMAKE_SOURCE_DIR}/web/build_site.mjs ${BGZ_SITE_DIR} ${CMAKE_SOURCE_DIR}/web
+  COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/build_site.mjs ${BGZ_SITE_DIR} ${BGZ_PAGE_SOURCE}
           ${CMAKE_BINARY_DIR}/site-website.txt
-  DEPENDS bgz ${BGZ_SITE_OUTPUTS} ${CMAKE_BINARY_DIR}/site-website.txt ${CMAKE_SOURCE_DIR}/web/build_site.mjs
-          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/sw.js
+  DEPENDS bgz ${BGZ_SITE_OUTPUTS} ${CMAKE_BINARY_DIR}/site-website.txt ${BGZ_WEB_TOOLS}/build_site.mjs
+          ${BGZ_PAGE_SOURCE}/index.html ${BGZ_PAGE_SOURCE}/sw.js
   COMMENT "Finishing the site: index.html, sw.js, compressed copies"
   VERBATIM)
 add_custom_target(bgz_site ALL DEPENDS ${BGZ_SITE_DIR}/index.html)

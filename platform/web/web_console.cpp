@@ -30,7 +30,7 @@ namespace bgz {
 
 namespace {
 
-// ---- The page (web/page.js) ------------------------------------------------
+// ---- The page (web/src/main.js) ---------------------------------------------
 
 EM_JS(void, page_open, (int cols, int rows), { Module.bgzPage.open(cols, rows); });
 EM_JS(void, page_write, (const char* bytes, int length), {

@@ -1,7 +1,7 @@
 // The console in a web page: the game's output goes to the page's terminal
 // (xterm.js) through VtWriter, keys come from the page's keydown and keyup
 // events, the outside world (storage, fetch, new tabs, the notice modal)
-// is the page's. The page script (web/page.js) provides Module.bgzPage.
+// is the page's. The page script (web/src/main.js) provides Module.bgzPage.
 #pragma once
 
 #include <memory>

@@ -66,7 +66,7 @@ function standIn(table, path, res) {
 // serve(req, res) may answer any request first (true when it did).
 // requests lists every path asked for; close() ends every connection.
 export async function startSite(website = {}, { root = siteDir, beside = {}, host = "127.0.0.1", port = 0, serve = null } = {}) {
-  const { startServer } = await import(join(source, "web/serve.mjs"));
+  const { startServer } = await import(join(source, "web/tools/serve.mjs"));
   const requests = [];
   const server = await startServer({
     root,
@@ -110,6 +110,8 @@ export async function startBrowser(device = {}) {
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync"],
   });
+  // The page's test hooks (window.bgz), on every page of the context.
+  await context.addInitScript(() => { window.bgzTestHooks = true; });
   const errors = [];
   const page = context.pages()[0] || (await context.newPage());
   page.on("pageerror", (e) => errors.push(e.message));

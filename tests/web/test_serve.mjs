@@ -1,4 +1,4 @@
-// The site's server (web/serve.mjs) on a site folder of its own with a
+// The site's server (web/tools/serve.mjs) on a site folder of its own with a
 // private folder beside it: only the site's files come out, whatever the
 // path says, compressed copies go to browsers that take them, and no
 // request ends the server.
@@ -13,7 +13,7 @@ import { after, before, describe, test } from "node:test";
 import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from "node:zlib";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const { startServer } = await import(resolve(here, "../../web/serve.mjs"));
+const { startServer } = await import(resolve(here, "../../web/tools/serve.mjs"));
 
 const script = "console.log('the site');\n".repeat(20);
 let folder, server, port;

@@ -248,7 +248,7 @@ describe("the site offline", () => {
       appendFileSync(join(root, "page.js"), "window.secondBuild = true;\n");
       const website = join(folder, "website.txt");
       writeFileSync(website, "\n");
-      execFileSync(process.execPath, [join(source, "web/build_site.mjs"), root, join(source, "web"), website]);
+      execFileSync(process.execPath, [join(source, "web/tools/build_site.mjs"), root, join(source, "web/src"), website]);
       site = await startSite({}, { root, port });  // the same origin
       await context.setOffline(false);
       await page.reload();

@@ -1,5 +1,5 @@
 // A small static server for the site: `make serve`, and the browser tests.
-// Usage: node web/serve.mjs DIR   (PORT and HOST from the environment;
+// Usage: node web/tools/serve.mjs DIR   (PORT and HOST from the environment;
 // defaults http://127.0.0.1:8000).
 //
 // It serves the files inside DIR and nothing else: the request's path is

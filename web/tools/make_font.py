@@ -21,8 +21,9 @@ from fontTools.ttLib import TTCollection, TTFont
 # Where the game's texts live: the C++ sources (UTF-8) and the notices (GBK).
 TEXT_DIRS = ("core", "screens", "levels", "state", "platform")
 NOTICES = ("strings/notice1.bgz", "strings/notice2.bgz")
-# The page's own texts, for machines without any CJK font.
-PAGE_TEXTS = ("web/index.html", "web/page.js", "web/site.js", "web/replays.js")
+# The page's own texts, for machines without any CJK font: its sources.
+PAGE_DIR = "web/src"
+PAGE_SUFFIXES = (".html", ".js")
 
 
 def gbk_width(ch):
@@ -45,8 +46,9 @@ def game_characters(root):
 def page_characters(root):
     """The page's own texts, drawn outside the grid: no width of the game's."""
     chars = set()
-    for name in PAGE_TEXTS:
-        chars |= {c for c in (root / name).read_text("utf-8") if ord(c) > 0x7F}
+    for path in sorted((root / PAGE_DIR).iterdir()):
+        if path.suffix in PAGE_SUFFIXES:
+            chars |= {c for c in path.read_text("utf-8") if ord(c) > 0x7F}
     return chars
 
 

@@ -1,5 +1,5 @@
 // The last step of the site's build, once every file is in the site folder:
-//   node web/build_site.mjs SITE_DIR SOURCE_DIR WEBSITE_FILE
+//   node web/tools/build_site.mjs SITE_DIR SOURCE_DIR WEBSITE_FILE
 // - index.html from SOURCE_DIR/index.html, with the website fixed at build
 //   time (WEBSITE_FILE holds it; empty: the folder the page is in) in its
 //   meta tag and in the connections its policy allows;

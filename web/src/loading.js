@@ -1,0 +1,24 @@
+// The loading display: how much of the game has arrived (the bytes of the
+// wasm as they come), then what it waits for, until the game runs.
+import { $ } from "./dom.js";
+
+let gameArrived = false;
+
+export function showProgress(loaded, total) {
+  const kb = (n) => Math.round(n / 1024) + " KB";
+  const known = total >= loaded && total > 0;
+  $("loading-bytes").textContent = known ? `${kb(loaded)} / ${kb(total)}` : kb(loaded);
+  if (known) {
+    $("loading-bar").max = total;
+    $("loading-bar").value = loaded;
+  }
+}
+
+export function gameHasArrived() {
+  gameArrived = true;
+}
+
+export function showLoaded(opened, running) {
+  if (opened && running) $("loading").hidden = true;
+  else if (gameArrived) $("loading-bytes").textContent = opened ? "启动中…" : "字体加载中…";
+}

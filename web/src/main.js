@@ -1,0 +1,117 @@
+// The page around the game: the terminal fitted to the window in the
+// bundled font, the keyboard and the on-screen keypad, the save code in
+// browser storage, the notice box, the replays and the end of a game. The
+// game (game.js, built by Emscripten) calls the page through bgzPage.
+import { attachGame, gameModule, nextInput, state, stopped } from "./bridge.js";
+import { $ } from "./dom.js";
+import { fetchLimited } from "./fetch_limited.js";
+import { focusGame, listenForClicks } from "./focus.js";
+import { listenToKeyboard } from "./keyboard.js";
+import { setUpKeypad } from "./keypad.js";
+import { listenToLineField, readingLine, setLineMode, showLineField } from "./line_field.js";
+import { loadGame } from "./load_game.js";
+import { gameHasArrived, showLoaded, showProgress } from "./loading.js";
+import { listenToNotice, showNotice } from "./notice.js";
+import { keepForOffline } from "./offline.js";
+import { isReplaying, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
+import { showStoredCode, storeCode } from "./storage.js";
+import { isOpened, openWhenFontLoads, resizeScreen, term } from "./terminal.js";
+import { installTestHooks } from "./test_hooks.js";
+import { websiteArgs } from "./website.js";
+
+const loaded = () => showLoaded(isOpened(), state.running);
+
+function ended(status, why) {
+  stopped();
+  why = why || replayEndedText(status);
+  $("ended-text").textContent = why || (status === 0 ? "游戏已结束。" : "游戏已结束(状态 " + status + ")。");
+  $("ended").hidden = false;
+  $("restart").focus();
+}
+
+// ---- What the game calls
+const bgzPage = {
+  open(cols, rows) {
+    state.running = true;
+    resizeScreen(cols, rows);
+    loaded();
+    focusGame();
+  },
+  write(bytes) {
+    term.write(bytes);
+  },
+  lineMode(on) {
+    setLineMode(on);
+    focusGame();
+  },
+  nextInput(ms) {
+    if (!readingLine()) state.pastLogin = true;
+    return nextInput(ms);
+  },
+  // Timers count whole milliseconds: rounding up never wakes the game
+  // before its time (the game keeps its cadence from the due times).
+  sleep(ms) {
+    return new Promise((resolve) => setTimeout(resolve, Math.ceil(ms)));
+  },
+  notice: showNotice,
+  fetchLimited,
+  openUrl(url) {
+    window.open(url, "_blank", "noopener");
+  },
+  saved(code) {
+    storeCode(code);
+    showLineField();
+  },
+  recorded,
+  ended(status) {
+    ended(status);
+  },
+};
+
+showStoredCode();
+installTestHooks();
+listenToKeyboard();
+setUpKeypad();
+listenToLineField();
+listenForClicks();
+listenToNotice();
+setUpReplays();
+keepForOffline();
+openWhenFontLoads().then(loaded);
+
+window.addEventListener("beforeunload", (e) => {
+  if (!state.running || !state.pastLogin || isReplaying()) return;
+  e.preventDefault();  // ask first: the game in progress would be lost
+  e.returnValue = "";
+});
+// A new game, also after a replay: the page without its fragment.
+$("restart").addEventListener("click", () => location.replace(location.href.split("#")[0]));
+
+// ---- Start the game: the website (which ?site= may name), ?fetch-timeout=SEC
+// the update check's time limit, as the terminal build's options do. It
+// starts once the page's link, if any, is read.
+const params = new URLSearchParams(location.search);
+const args = websiteArgs(params);
+if (params.has("fetch-timeout")) args.push("--fetch-timeout", params.get("fetch-timeout"));
+const settings = {
+  noInitialRun: true,
+  bgzPage,
+  onRuntimeInitialized() {
+    attachGame(settings);
+    replayArgs(args, ended).then((run) => run && gameModule().callMain(run));
+  },
+  print: (text) => console.log(text),
+  printErr: (text) => {
+    console.warn(text);
+    if (!state.running && $("ended").hidden) ended(2, text);  // the game refused to start
+  },
+  onAbort: (what) => ended(-1, "游戏出错了:" + what),
+};
+loadGame(settings, {
+  progress: showProgress,
+  loaded() {
+    gameHasArrived();
+    loaded();
+  },
+  failed: () => ended(-1, "game.js 加载失败"),
+});
