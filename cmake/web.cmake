@@ -73,7 +73,8 @@ list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/page.js)
 
 # The terminal's font: Noto Sans Mono CJK SC (Debian's fonts-noto-cjk) cut
 # down to the characters the game prints, by fontTools (python3-fonttools,
-# python3-brotli for WOFF2), with its licence.
+# python3-brotli for WOFF2), in three files and the style sheet naming
+# them, with its licence.
 set(BGZ_CJK_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc CACHE FILEPATH
   "The CJK font the page's terminal font is cut from")
 set(BGZ_CJK_FONT_FACE "Noto Sans Mono CJK SC" CACHE STRING "The face of BGZ_CJK_FONT to use")
@@ -96,7 +97,9 @@ file(GLOB_RECURSE BGZ_GAME_TEXTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/*.h)
 # The characters kept, for the browser tests.
 set(BGZ_FONT_CHARS ${CMAKE_BINARY_DIR}/font-chars.txt)
-add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt ${BGZ_FONT_CHARS}
+set(BGZ_FONT_FILES bgz-mono-1.woff2 bgz-mono-2.woff2 bgz-mono-3.woff2 bgz-mono.css OFL.txt)
+list(TRANSFORM BGZ_FONT_FILES PREPEND ${BGZ_SITE_DIR}/fonts/ OUTPUT_VARIABLE BGZ_FONT_OUTPUTS)
+add_custom_command(OUTPUT ${BGZ_FONT_OUTPUTS} ${BGZ_FONT_CHARS}
   COMMAND ${BGZ_FONT_PYTHON} ${BGZ_WEB_TOOLS}/make_font.py ${CMAKE_SOURCE_DIR} ${BGZ_CJK_FONT}
     ${BGZ_CJK_FONT_FACE} ${BGZ_CJK_FONT_LICENCE} ${BGZ_SITE_DIR}/fonts ${BGZ_FONT_CHARS}
   DEPENDS ${BGZ_WEB_TOOLS}/make_font.py ${BGZ_GAME_TEXTS} ${CMAKE_SOURCE_DIR}/strings/notice1.bgz
@@ -104,16 +107,19 @@ add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/f
     ${BGZ_CJK_FONT}
   COMMENT "The page's font, cut down to the game's characters"
   VERBATIM)
-list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt)
+list(APPEND BGZ_SITE_OUTPUTS ${BGZ_FONT_OUTPUTS})
 
 
 # Last, once every file is there: index.html with the website, the wasm
 # for a page from disk, the service worker with a hash of the build, and
 # the compressed copies (web/tools/build_site.mjs).
+# A test build's page may also connect to the loopback addresses (?site=
+# names a test's server there); no other build's may.
+option(BGZ_WEB_TEST_BUILD "a site for tests: ?site= may name http://127.0.0.1 and http://localhost" OFF)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/site-website.txt CONTENT "${BGZ_SITE}\n")
 add_custom_command(OUTPUT ${BGZ_SITE_DIR}/index.html ${BGZ_SITE_DIR}/sw.js ${BGZ_SITE_DIR}/game-wasm.js
   COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/build_site.mjs ${BGZ_SITE_DIR} ${BGZ_PAGE_SOURCE}
-          ${CMAKE_BINARY_DIR}/site-website.txt
+          ${CMAKE_BINARY_DIR}/site-website.txt $<IF:$<BOOL:${BGZ_WEB_TEST_BUILD}>,test,release>
   DEPENDS bgz ${BGZ_SITE_OUTPUTS} ${CMAKE_BINARY_DIR}/site-website.txt ${BGZ_WEB_TOOLS}/build_site.mjs
           ${BGZ_PAGE_SOURCE}/index.html ${BGZ_PAGE_SOURCE}/sw.js
   COMMENT "Finishing the site: index.html, sw.js, compressed copies"

@@ -8,7 +8,9 @@
 // Beside each time: the bytes on the wire before the login (headers
 // included), the floor those bytes set on that link (bytes / bandwidth + 3
 // round trips: the connection, the page, the files it asks for) and the
-// time's ratio to it. One visit's network log shows what was asked for when.
+// time's ratio to it, and all that the server sent in the visit (the service
+// worker's copy of the site too). One visit's network log shows what the page
+// asked for when.
 //
 //   node bench/web/first_visit.mjs [RUNS]     (make bench-web; default 3 runs)
 import { dirname, resolve } from "node:path";
@@ -48,6 +50,7 @@ function watchForLogin(text) {
 }
 
 async function visit(site, profile) {
+  const servedBefore = served.bytes;
   const b = await startBrowser(profile.device);
   try {
     const { page } = b;
@@ -68,21 +71,29 @@ async function visit(site, profile) {
       const r = requests.get(e.requestId);
       if (r) Object.assign(r, { end: e.timestamp, bytes: e.encodedDataLength });
     });
+    cdp.on("Network.loadingFailed", (e) => {
+      const r = requests.get(e.requestId);
+      if (r) Object.assign(r, { end: e.timestamp, failed: true });
+    });
     await page.goto(site.url, { waitUntil: "commit" });
     const loginAt = await (await page.waitForFunction(() => window.bgzLoginAt, null,
       { timeout: 120000, polling: 250 })).jsonValue();
     // The navigation's start on the network's clock (seconds).
     const navStart = Math.min(...[...requests.values()].map((r) => r.start));
     const loginClock = navStart + loginAt / 1000;
-    // What else the visit loads (the rest of the font, the worker's copy).
-    await page.waitForLoadState("networkidle", { timeout: 120000 }).catch(() => {});
+    // What else the visit loads: the rest of the font, and the service
+    // worker's copy of the site (its requests are the server's alone to see).
+    await page.waitForFunction(async () => [...document.fonts].every((f) => f.status === "loaded") &&
+      (await navigator.serviceWorker.getRegistration())?.active?.state === "activated", null,
+      { timeout: 120000, polling: 250 });
+    while ([...requests.values()].some((r) => r.end === null)) await new Promise((done) => setTimeout(done, 50));
     const list = [...requests.values()].filter((r) => !r.url.startsWith("data:"));
     const before = list.filter((r) => r.end !== null && r.end <= loginClock);
     return {
       login: loginAt,
       bytes: before.reduce((s, r) => s + r.bytes, 0),
-      total: list.reduce((s, r) => s + r.bytes, 0),
-      log: list.map((r) => ({ path: new URL(r.url).pathname, start: (r.start - navStart) * 1000,
+      total: served.bytes - servedBefore,
+      log: list.map((r) => ({ path: new URL(r.url).pathname + (r.failed ? " (failed)" : ""), start: (r.start - navStart) * 1000,
         end: r.end === null ? null : (r.end - navStart) * 1000, bytes: r.bytes })),
     };
   } finally {
@@ -91,7 +102,16 @@ async function visit(site, profile) {
 }
 
 const kb = (n) => (n / 1000).toFixed(0) + " KB";
-const site = await startSite();
+// Every byte the server sends, headers included (a connection carries one
+// request at a time).
+const served = { bytes: 0 };
+const site = await startSite({}, {
+  serve(req, res) {
+    const socket = req.socket, from = socket.bytesWritten;
+    res.once("finish", () => { served.bytes += socket.bytesWritten - from; });
+    return false;
+  },
+});
 try {
   const rows = [];
   for (const profile of profiles) {
@@ -111,7 +131,7 @@ try {
     console.log(`  login at ${middle.login.toFixed(0)}`);
   }
   console.log(`\nfirst visit, median of ${runs}:`);
-  console.log("| profile | login | bytes before the login | floor | login ÷ floor | bytes of the visit |");
+  console.log("| profile | login | bytes before the login | floor | login ÷ floor | bytes the server sent |");
   console.log("|---|---:|---:|---:|---:|---:|");
   for (const r of rows) {
     const floor = r.floor === null ? "—" : (r.floor / 1000).toFixed(2) + " s";

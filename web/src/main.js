@@ -6,6 +6,7 @@ import { attachGame, gameModule, nextInput, state, stopped } from "./bridge.js";
 import { $ } from "./dom.js";
 import { fetchLimited } from "./fetch_limited.js";
 import { focusGame, listenForClicks } from "./focus.js";
+import { writeInFont } from "./font_gate.js";
 import { listenToKeyboard } from "./keyboard.js";
 import { setUpKeypad } from "./keypad.js";
 import { listenToLineField, readingLine, setLineMode, showLineField } from "./line_field.js";
@@ -15,7 +16,7 @@ import { listenToNotice, showNotice } from "./notice.js";
 import { keepForOffline } from "./offline.js";
 import { isReplaying, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
 import { showStoredCode, storeCode } from "./storage.js";
-import { isOpened, openWhenFontLoads, resizeScreen, term } from "./terminal.js";
+import { isOpened, openWhenFontLoads, resizeScreen } from "./terminal.js";
 import { installTestHooks } from "./test_hooks.js";
 import { websiteArgs } from "./website.js";
 
@@ -37,9 +38,7 @@ const bgzPage = {
     loaded();
     focusGame();
   },
-  write(bytes) {
-    term.write(bytes);
-  },
+  write: writeInFont,
   lineMode(on) {
     setLineMode(on);
     focusGame();

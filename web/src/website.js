@@ -2,9 +2,12 @@
 // in, or what ?site= names where the page's policy lets it connect.
 import { overNetwork, sideNote } from "./side_note.js";
 
-// The loopback hosts a ?site= may name besides the page's own origin (the
-// page's policy allows connections to these alone).
-const loopback = ["127.0.0.1", "localhost"];
+// The loopback hosts a ?site= may name besides the page's own origin, in a
+// test build alone: where the page's policy allows connections to them.
+const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+const loopback = ["127.0.0.1", "localhost"]
+  .filter((host) => policy && policy.content.split(";").some((d) => d.trim().startsWith("connect-src ") &&
+    d.trim().split(/\s+/).includes(`http://${host}:*`)));
 
 // The address ?site= gives, tidied, when it names this page's origin or a
 // loopback host over http(s); null otherwise.
@@ -38,7 +41,10 @@ export function websiteArgs(params) {
     const asked = params.get("site");
     const allowed = allowedSite(asked);
     if (allowed) site = allowed;
-    else sideNote("site-note", `已忽略 ?site=${asked}:只接受本页所在网站或本机(127.0.0.1、localhost)的地址。`);
+    else {
+      const where = loopback.length ? "本页所在网站或本机(127.0.0.1、localhost)" : "本页所在网站";
+      sideNote("site-note", `已忽略 ?site=${asked}:只接受${where}的地址。`);
+    }
   }
   return site ? ["--site", site] : [];
 }
