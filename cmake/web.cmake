@@ -62,6 +62,10 @@ list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/xterm/xterm.css)
 
 # The page's script: its modules (web/src/*.js) and xterm.js, bundled.
 find_program(BGZ_NODE_EXE node REQUIRED)
+# Emscripten's script minified as it is linked (a fifth smaller compressed).
+add_custom_command(TARGET bgz POST_BUILD
+  COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/minify_game.mjs ${BGZ_SITE_DIR}/game.js
+  VERBATIM)
 file(GLOB BGZ_PAGE_MODULES CONFIGURE_DEPENDS ${BGZ_PAGE_SOURCE}/*.js)
 list(REMOVE_ITEM BGZ_PAGE_MODULES ${BGZ_PAGE_SOURCE}/sw.js)
 add_custom_command(OUTPUT ${BGZ_SITE_DIR}/page.js
