@@ -2,6 +2,9 @@
 // it: keys, typed text, and the wake-up of the game waiting for input. The
 // game's exports are called directly: ccall would wait for the suspended
 // game to finish instead.
+import { drawNextWriteAtOnce } from "./terminal.js";
+import { after } from "./timer.js";
+
 let game = null;  // the game's module once it runs
 let waiters = [];
 
@@ -26,7 +29,10 @@ function withString(text, f) {
   }
 }
 
+// The game hears of the player's input: the frame it answers with is
+// drawn at the next animation frame, not a timer's turn later.
 function wake() {
+  drawNextWriteAtOnce();
   const w = waiters;
   waiters = [];
   for (const resolve of w) resolve();
@@ -51,7 +57,7 @@ export function pressKey(code) {
 }
 
 export function sendText(typed) {
-  if (!state.running) return;
+  if (!state.running || !typed) return;
   // C1 controls (U+0080 to U+009F) are no text: a pasted CSI would reach
   // the terminal as one.
   withString(typed.replace(/[\u0080-\u009f]/g, ""), (t) => game._bgz_text(t));
@@ -67,11 +73,11 @@ export function nextInput(ms) {
   return new Promise((resolve) => {
     waiters.push(resolve);
     if (ms === undefined) return;
-    setTimeout(() => {
+    after(ms, () => {
       const at = waiters.indexOf(resolve);
       if (at >= 0) waiters.splice(at, 1);
       resolve();
-    }, Math.ceil(ms));
+    });
   });
 }
 

@@ -18,6 +18,7 @@ import { isReplaying, recorded, replayArgs, replayEndedText, setUpReplays } from
 import { showStoredCode, storeCode } from "./storage.js";
 import { isOpened, openWhenFontLoads, resizeScreen } from "./terminal.js";
 import { installTestHooks } from "./test_hooks.js";
+import { after } from "./timer.js";
 import { websiteArgs } from "./website.js";
 
 const loaded = () => showLoaded(isOpened(), state.running);
@@ -47,10 +48,9 @@ const bgzPage = {
     if (!readingLine()) state.pastLogin = true;
     return nextInput(ms);
   },
-  // Timers count whole milliseconds: rounding up never wakes the game
-  // before its time (the game keeps its cadence from the due times).
+  // Never before its time: the game keeps its cadence from the due times.
   sleep(ms) {
-    return new Promise((resolve) => setTimeout(resolve, Math.ceil(ms)));
+    return new Promise((resolve) => after(ms, resolve));
   },
   notice: showNotice,
   fetchLimited,

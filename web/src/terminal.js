@@ -70,6 +70,13 @@ export function fit(force) {
   fits(size);
 }
 
+// The next write is parsed at once (xterm.js parses writes on a timer's
+// turn, but at once after the player's input) and so drawn at the next
+// animation frame. The empty input reaches no one (onData's "" is dropped).
+export function drawNextWriteAtOnce() {
+  term.input("", true);
+}
+
 // A screen of other cells, fitted to the same area.
 export function resizeScreen(cols, rows) {
   if (term.cols === cols && term.rows === rows) return;
