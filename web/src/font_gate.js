@@ -45,10 +45,11 @@ export function writeInFont(bytes) {
       loadTheRest();
     });
   }
-  if (everyPart) {
+  if (everyPart && !held.length) {
     term.write(bytes);
     return;
   }
+  // Held output goes first: the terminal gets the game's bytes in order.
   const text = decoder.decode(bytes, { stream: true });
   if (!held.length && document.fonts.check(font, text)) {
     term.write(bytes);
