@@ -51,7 +51,7 @@ function watchForLogin(text) {
 
 async function visit(site, profile) {
   const servedBefore = served.bytes;
-  const b = await startBrowser(profile.device);
+  const b = await startBrowser(profile.device, { testHooks: false });  // the page as a player gets it
   try {
     const { page } = b;
     await page.addInitScript(watchForLogin, loginText);

@@ -98,8 +98,8 @@ export async function startSite(website = {}, { root = siteDir, beside = {}, hos
 
 // A new browser with an empty profile; close() removes it. device: the
 // context's viewport and touch options (a phone: { viewport, hasTouch: true,
-// isMobile: true }).
-export async function startBrowser(device = {}) {
+// isMobile: true }). testHooks: false for the page as a player gets it.
+export async function startBrowser(device = {}, { testHooks = true } = {}) {
   const { chromium } = require("playwright-core");
   const profile = mkdtempSync(join(tmpdir(), "bgz-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
@@ -111,7 +111,7 @@ export async function startBrowser(device = {}) {
       "--disable-component-update", "--disable-sync"],
   });
   // The page's test hooks (window.bgz), on every page of the context.
-  await context.addInitScript(() => { window.bgzTestHooks = true; });
+  if (testHooks) await context.addInitScript(() => { window.bgzTestHooks = true; });
   const errors = [];
   const page = context.pages()[0] || (await context.newPage());
   page.on("pageerror", (e) => errors.push(e.message));
