@@ -118,9 +118,14 @@ describe("a first visit on a slow link", () => {
     for (const f of ["/game.js", "/game.wasm", "/page.js", "/fonts/bgz-mono-1.woff2"]) {
       assert.ok(paths.includes(f), `${f} not among ${paths}`);
     }
-    // The login drew with the first part of the font, the others not even
-    // asked for yet; then they come.
-    assert.deepEqual(await page.evaluate(() => window.fontsAtLogin), ["loaded", "unloaded", "unloaded"]);
+    // The login drew with the first part of the font, not waiting for the
+    // others, which come one after the other (the menus' may have been
+    // asked for by a frame before the login's; the rest not yet).
+    const atLogin = await page.evaluate(() => window.fontsAtLogin);
+    assert.equal(atLogin.length, 3);
+    assert.equal(atLogin[0], "loaded");
+    assert.notEqual(atLogin[1], "loaded", `the font at the login: ${atLogin}`);
+    assert.equal(atLogin[2], "unloaded", `the font at the login: ${atLogin}`);
     await page.waitForFunction(() => [...document.fonts].every((f) => f.status === "loaded"), null, { timeout: 60000 });
     await noFaults(page);
     assert.deepEqual(errors, []);
