@@ -47,7 +47,7 @@ target_link_options(bgz PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=bgzGame)
 set_property(TARGET bgz APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/strings/notice1.bgz ${CMAKE_SOURCE_DIR}/strings/notice2.bgz)
 
-set(BGZ_PAGE_FILES page.css manifest.webmanifest icon.svg icon-192.png icon-512.png)
+set(BGZ_PAGE_FILES page.css timer_worker.js manifest.webmanifest icon.svg icon-192.png icon-512.png)
 set(BGZ_SITE_OUTPUTS)
 foreach(f ${BGZ_PAGE_FILES})
   add_custom_command(OUTPUT ${BGZ_SITE_DIR}/${f}
@@ -67,7 +67,7 @@ add_custom_command(TARGET bgz POST_BUILD
   COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/minify_game.mjs ${BGZ_SITE_DIR}/game.js
   VERBATIM)
 file(GLOB BGZ_PAGE_MODULES CONFIGURE_DEPENDS ${BGZ_PAGE_SOURCE}/*.js)
-list(REMOVE_ITEM BGZ_PAGE_MODULES ${BGZ_PAGE_SOURCE}/sw.js)
+list(REMOVE_ITEM BGZ_PAGE_MODULES ${BGZ_PAGE_SOURCE}/sw.js ${BGZ_PAGE_SOURCE}/timer_worker.js)
 add_custom_command(OUTPUT ${BGZ_SITE_DIR}/page.js
   COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/bundle_page.mjs ${BGZ_SITE_DIR}/page.js
   DEPENDS ${BGZ_WEB_TOOLS}/bundle_page.mjs ${BGZ_PAGE_MODULES} ${BGZ_XTERM_DIR}/lib/xterm.mjs
@@ -113,6 +113,15 @@ add_custom_command(OUTPUT ${BGZ_FONT_OUTPUTS} ${BGZ_FONT_CHARS}
   VERBATIM)
 list(APPEND BGZ_SITE_OUTPUTS ${BGZ_FONT_OUTPUTS})
 
+
+# The pages the game opens on its website (the update file and the
+# download page), for a site that is its own website.
+add_custom_command(OUTPUT ${BGZ_SITE_DIR}/bgz/down.html ${BGZ_SITE_DIR}/bgz/data.txt
+  COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/site_pages.mjs ${BGZ_SITE_DIR} ${BGZ_VERSION} ${BGZ_FILE_VERSION}
+          ${BGZ_PACKAGE_VERSION}
+  DEPENDS ${BGZ_WEB_TOOLS}/site_pages.mjs ${CMAKE_SOURCE_DIR}/CMakeLists.txt  # the version
+  VERBATIM)
+list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/bgz/down.html ${BGZ_SITE_DIR}/bgz/data.txt)
 
 # Last, once every file is there: index.html with the website, the wasm
 # for a page from disk, the service worker with a hash of the build, and

@@ -143,7 +143,7 @@ TEST_F(Replay, ACutShortRunPlaysToItsLastCheckAndSaysSo) {
     ASSERT_EQ(r.status, ReadRecording::cut_short) << r.error;
     ScriptConsole screen;
     EXPECT_EQ(replay(bytes, 2, screen), 0);
-    EXPECT_GE(screen.screen().find_row("录像到此为止(之后的没有录下),按任意键退出"), 0);
+    EXPECT_GE(screen.screen().find_row("录像到此为止,这一局在此之后还在继续,按任意键退出"), 0);
     // Every byte after the header is cut away in turn: each prefix plays.
     for (size_t n = RecordingWriter(BGZ_VERSION).pending().size(); n < bytes.size(); n += 7)
         EXPECT_NE(read_recording(bytes.substr(0, n)).status, ReadRecording::bad) << n;
@@ -156,7 +156,7 @@ TEST_F(Replay, AnswersThatDoNotFitTheGameStopItWithStatusTwo) {
     w.end();
     ScriptConsole screen;
     EXPECT_EQ(replay(w.pending(), 2, screen), 2);
-    EXPECT_EQ(screen.screen().text(), "bgz: the recording does not fit the game (damaged): it cannot be played on");
+    EXPECT_EQ(screen.screen().text(), "bgz: 录像与游戏对不上(已损坏),无法继续播放");
 }
 
 TEST(RecordingFile, ABadOneGetsItsOneLineReason) {
@@ -180,15 +180,15 @@ TEST(RecordingFile, ABadOneGetsItsOneLineReason) {
         const char* error;
     };
     const Case cases[] = {
-        {"empty", "", "empty: not a recording"},
-        {"another game's file", "\x89PNG\r\n\x1a\n....", "not a bgz recording"},
-        {"a save file", "Aa000", "not a bgz recording"},
-        {"a format of another version", other_format, "recording format 2; this game reads format 1"},
+        {"empty", "", "文件是空的,不是录像"},
+        {"another game's file", "\x89PNG\r\n\x1a\n....", "不是蹦蹦怪盒子的录像"},
+        {"a save file", "Aa000", "不是蹦蹦怪盒子的录像"},
+        {"a format of another version", other_format, "录像格式为 2,本游戏只能读格式 1"},
         {"another version of the game", old_game.pending(),
-         "recorded by bgz v1.0; this is bgz " BGZ_VERSION ", whose runs differ"},
-        {"cut in its header", good.substr(0, 8), "cut short in its header"},
-        {"huge", "BGZR" + std::string(recording_max_bytes, '\0'), "too large for a recording"},
-        {"data after the end", good + "\x01", "damaged (data after the end mark)"},
+         "由 bgz v1.0 录制,这是 bgz " BGZ_VERSION ",两者的游戏过程不同"},
+        {"cut in its header", good.substr(0, 8), "文件头不完整"},
+        {"huge", "BGZR" + std::string(recording_max_bytes, '\0'), "文件太大,不是录像"},
+        {"data after the end", good + "\x01", "已损坏(结束标记之后还有数据)"},
     };
     for (const Case& c : cases) {
         ReadRecording r = read_recording(c.bytes);

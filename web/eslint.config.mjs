@@ -14,6 +14,10 @@ export default [
     languageOptions: { sourceType: "script", globals: { ...globals.serviceworker, BGZ_FILES: "readonly" } },
   },
   {
+    files: ["src/timer_worker.js"],
+    languageOptions: { sourceType: "script", globals: { ...globals.worker } },
+  },
+  {
     files: ["tools/**/*.mjs"],
     languageOptions: { sourceType: "module", globals: { ...globals.node } },
   },

@@ -263,22 +263,22 @@ ReadRecording failed(std::string why) {
 
 ReadRecording read_recording(std::string_view bytes, std::string_view game_version) {
     using Got = Reader::Got;
-    if (bytes.size() > recording_max_bytes) return failed("too large for a recording");
-    if (bytes.empty()) return failed("empty: not a recording");
+    if (bytes.size() > recording_max_bytes) return failed("文件太大,不是录像");
+    if (bytes.empty()) return failed("文件是空的,不是录像");
     if (bytes.size() < sizeof recording_magic ||
         bytes.substr(0, sizeof recording_magic) != std::string_view(recording_magic, sizeof recording_magic))
-        return failed("not a bgz recording");
+        return failed("不是蹦蹦怪盒子的录像");
     // The header: after the magic, the format and the game's version.
     ReadRecording out;
     Reader h(bytes.substr(sizeof recording_magic));
     uint64_t format;
     Got g = h.varint(format);
-    if (g != Got::ok) return failed("cut short in its header");
+    if (g != Got::ok) return failed("文件头不完整");
     if (format != recording_format)
-        return failed("recording format " + std::to_string(format) + "; this game reads format " +
+        return failed("录像格式为 " + std::to_string(format) + ",本游戏只能读格式 " +
                       std::to_string(recording_format));
     if ((g = h.string(out.game_version)) != Got::ok)
-        return failed(g == Got::short_ ? "cut short in its header" : "damaged header");
+        return failed(g == Got::short_ ? "文件头不完整" : "文件头已损坏");
 
     // Each check covers every byte before its CRC, from the file's first on.
     uint32_t crc = 0;
@@ -289,16 +289,16 @@ ReadRecording read_recording(std::string_view bytes, std::string_view game_versi
     while (pos < bytes.size()) {
         auto tag = static_cast<unsigned char>(bytes[pos]);
         if (tag < Answer::key || tag > Answer::end)
-            return failed("damaged (an unknown entry at byte " + std::to_string(pos) + ")");
-        if (!header_checked && tag != Answer::check) return failed("damaged header");
+            return failed("已损坏(第 " + std::to_string(pos) + " 字节是未知的记录)");
+        if (!header_checked && tag != Answer::check) return failed("文件头已损坏");
         Reader body(bytes.substr(pos + 1));
         RecordedEvent e{static_cast<Answer::Kind>(tag)};
         g = read_fields(body, e, clock);
         if (g == Got::short_) break;
-        if (g == Got::bad) return failed("damaged (a bad entry at byte " + std::to_string(pos) + ")");
+        if (g == Got::bad) return failed("已损坏(第 " + std::to_string(pos) + " 字节的记录有误)");
         size_t after = pos + 1 + body.pos();
         if (e.kind != Answer::check) {
-            if (ended) return failed("damaged (data after the end mark)");
+            if (ended) return failed("已损坏(结束标记之后还有数据)");
             ended = e.kind == Answer::end;
             pending.push_back(std::move(e));
             pos = after;
@@ -310,23 +310,23 @@ ReadRecording read_recording(std::string_view bytes, std::string_view game_versi
         crc = crc32(bytes.substr(crc_from, after - crc_from), crc);
         crc_from = after;
         if (stored != crc)
-            return failed(header_checked ? "damaged (the check at byte " + std::to_string(pos) + " fails)"
-                                         : "damaged header (its check fails)");
+            return failed(header_checked ? "已损坏(第 " + std::to_string(pos) + " 字节的校验不符)"
+                                         : "文件头已损坏(校验不符)");
         if (!header_checked && !game_version.empty() && out.game_version != game_version)
-            return failed("recorded by bgz " + printable(out.game_version) + "; this is bgz " +
-                          std::string(game_version) + ", whose runs differ");
+            return failed("由 bgz " + printable(out.game_version) + " 录制,这是 bgz " +
+                          std::string(game_version) + ",两者的游戏过程不同");
         header_checked = true;
         for (auto& p : pending) out.events.push_back(std::move(p));
         pending.clear();
         last_check_count = e.count;
         pos = after + 4;
         if (ended) {
-            if (pos != bytes.size()) return failed("damaged (data after the end mark)");
+            if (pos != bytes.size()) return failed("已损坏(结束标记之后还有数据)");
             out.status = ReadRecording::whole;
             return out;
         }
     }
-    if (!header_checked) return failed("cut short in its header");
+    if (!header_checked) return failed("文件头不完整");
     // No end mark: the run stops where the last check vouches for it.
     RecordedEvent stop{Answer::end};
     stop.count = last_check_count;

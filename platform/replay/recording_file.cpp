@@ -9,7 +9,7 @@ ReadRecording read_recording_file(const std::string& path) {
     ReadRecording bad;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        bad.error = std::string("cannot read it: ") + std::strerror(errno);
+        bad.error = std::string("无法读取:") + std::strerror(errno);
         return bad;
     }
     // In pieces, and no further than one byte past the bound.
@@ -20,7 +20,7 @@ ReadRecording read_recording_file(const std::string& path) {
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
-        bad.error = "cannot read it";
+        bad.error = "无法读取";
         return bad;
     }
     return read_recording(bytes);

@@ -117,7 +117,7 @@ void ReplayConsole::finish() {
     screen_.set_colour(colour_plain_white);
     if (why == AnswerFeed::Out::ended) {
         screen_.present();  // the run's last frame as it was, then the word under it
-        screen_.write(cut_short_ ? "\n录像到此为止(之后的没有录下),按任意键退出"
+        screen_.write(cut_short_ ? "\n录像到此为止,这一局在此之后还在继续,按任意键退出"
                                  : "\n录像播放完毕,按任意键退出");
         screen_.wait_key();
         screen_.quit(0);
@@ -125,7 +125,7 @@ void ReplayConsole::finish() {
     // The game asked what the recording does not answer: it was made by
     // another game, or damaged in a way its checks did not catch.
     screen_.clear();
-    screen_.write("bgz: the recording does not fit the game (damaged): it cannot be played on\n");
+    screen_.write("bgz: 录像与游戏对不上(已损坏),无法继续播放\n");
     screen_.quit(2);
     std::abort();  // quit() does not return
 }

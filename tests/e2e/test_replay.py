@@ -196,11 +196,11 @@ class RefusedFiles(unittest.TestCase):
         import tempfile
         with tempfile.TemporaryDirectory() as d:
             cases = {
-                "empty": (b"", "empty: not a recording"),
-                "png": (b"\x89PNG\r\n\x1a\n" + b"\0" * 64, "not a bgz recording"),
-                "header": (b"BGZR\x01\x09v1.1", "cut short in its header"),
-                "format": (b"BGZR\x07", "recording format 7; this game reads format 1"),
-                "huge": (b"BGZR" + b"\0" * (5 << 20), "too large for a recording"),
+                "empty": (b"", "文件是空的,不是录像"),
+                "png": (b"\x89PNG\r\n\x1a\n" + b"\0" * 64, "不是蹦蹦怪盒子的录像"),
+                "header": (b"BGZR\x01\x09v1.1", "文件头不完整"),
+                "format": (b"BGZR\x07", "录像格式为 7,本游戏只能读格式 1"),
+                "huge": (b"BGZR" + b"\0" * (5 << 20), "文件太大,不是录像"),
             }
             for name, (data, why) in cases.items():
                 path = os.path.join(d, name)

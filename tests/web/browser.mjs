@@ -365,6 +365,46 @@ export async function riseAndFall(page, hold, letGo) {
   return { falling, rising, after };
 }
 
+// Where the terminal, the game's area, the keypad and its keys are, in CSS
+// pixels, with the window's size and the terminal's text size.
+export function layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    const pad = document.getElementById("pad");
+    return {
+      view: { width: innerWidth, height: innerHeight },
+      terminal: box(document.querySelector("#terminal .xterm-screen")),
+      text: parseFloat(getComputedStyle(document.querySelector(".xterm-rows")).fontSize),
+      game: box(document.getElementById("game")),
+      pad: pad.hidden ? null : box(pad),
+      keys: pad.hidden ? [] : [...document.querySelectorAll("#keys button")].map((k) => ({ label: k.textContent, ...box(k) })),
+    };
+  });
+}
+
+// Each key pressed by press(key), timed in the page's clock from the time
+// stamp of its first event of this type (keydown, touchstart) to the first
+// frame drawn after it.
+export async function timeToFrame(page, type, keys, press) {
+  const latencies = [];
+  for (const key of keys) {
+    const stamp = page.evaluate((type) => new Promise((done) => {
+      window.addEventListener(type, (e) => done(e.timeStamp), { capture: true, once: true });
+    }), type);
+    await press(key);
+    const at = await stamp;
+    const frame = await page.waitForFunction((t) => {
+      const f = window.bgz.frames().find((x) => x.written >= t && x.rendered !== null);
+      return f && f.rendered - t;
+    }, at, { polling: "raf" });
+    latencies.push(await frame.jsonValue());
+  }
+  return latencies;
+}
+
 // Keys by their KeyboardEvent.code names.
 export const codes = (letters) => [...letters].map((ch) => (/[0-9]/.test(ch) ? "Digit" : "Key") + ch.toUpperCase());
 

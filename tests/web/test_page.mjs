@@ -8,8 +8,8 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  Player, TouchPlayer, enterLevel1, flight, openNotYetBox, riseAndFall, siteDir, skipUnlessReady, startBrowser, startLevel8,
-  startSite, walkLevel1,
+  Player, TouchPlayer, enterLevel1, flight, openNotYetBox, riseAndFall, siteDir, layout, skipUnlessReady, startBrowser,
+  startLevel8, startSite, walkLevel1,
 } from "./browser.mjs";
 
 skipUnlessReady();
@@ -49,24 +49,6 @@ async function open(t, device = {}, setup = null) {
 async function openPhone(t, viewport) {
   const browser = await open(t, { viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
   return { ...browser, player: await TouchPlayer.on(browser.page) };
-}
-
-// Where the terminal, the keypad and its keys are, in CSS pixels.
-function layout(page) {
-  return page.evaluate(() => {
-    const box = (e) => {
-      const r = e.getBoundingClientRect();
-      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
-    };
-    const pad = document.getElementById("pad");
-    return {
-      view: { width: innerWidth, height: innerHeight },
-      terminal: box(document.querySelector("#terminal .xterm-screen")),
-      game: box(document.getElementById("game")),
-      pad: pad.hidden ? null : box(pad),
-      keys: pad.hidden ? [] : [...document.querySelectorAll("#keys button")].map((k) => ({ label: k.textContent, ...box(k) })),
-    };
-  });
 }
 
 // The largest font that fits: one pixel more in a cell's height would
@@ -227,6 +209,19 @@ describe("the terminal's font and colours", () => {
     assert.deepEqual(spaced, []);
   });
 
+  test("a line of dashes is one line: the em dash's ink runs from edge to edge of its cells", async (t) => {
+    const { page } = await open(t);
+    const ink = await page.evaluate(async () => {
+      await document.fonts.load("100px bgz-mono", "—");
+      const context = document.createElement("canvas").getContext("2d");
+      context.font = "100px bgz-mono";
+      const m = context.measureText("—");
+      return { left: -m.actualBoundingBoxLeft, right: m.actualBoundingBoxRight, width: m.width };
+    });
+    // "——嘟啾" signs the notices: no gap between its two dashes.
+    assert.ok(ink.left <= 0.5 && ink.right >= ink.width - 0.5 && ink.width >= 99, JSON.stringify(ink));
+  });
+
   test("every colour the game draws in is readable on black, bright ones brighter", async (t) => {
     const { page } = await open(t);
     const palette = await page.evaluate(() => window.bgz.palette());
@@ -234,8 +229,17 @@ describe("the terminal's font and colours", () => {
     for (let n = 1; n < 16; ++n) {
       const ratio = contrast(palette[n], "#000000");
       report.push(`${n} ${palette[n]} ${ratio.toFixed(2)}`);  // n: the ANSI colour number
-      assert.ok(ratio >= 3, `colour ${n} (${palette[n]}): ${ratio.toFixed(2)}:1`);
+      assert.ok(ratio >= 4.5, `colour ${n} (${palette[n]}): ${ratio.toFixed(2)}:1`);
     }
+    // The page's own text on its own grounds: the notice box's caption.
+    const caption = await page.evaluate(() => {
+      const hex = (rgb) => "#" + rgb.match(/\d+/g).slice(0, 3).map((n) => Number(n).toString(16).padStart(2, "0")).join("");
+      const style = getComputedStyle(document.querySelector("#notice .caption"));
+      return [hex(style.color), hex(style.backgroundColor)];
+    });
+    const captionRatio = contrast(...caption);
+    report.push(`caption ${caption.join(" on ")} ${captionRatio.toFixed(2)}`);
+    assert.ok(captionRatio >= 4.5, `the notice's caption: ${captionRatio.toFixed(2)}:1`);
     for (let n = 0; n < 8; ++n)
       assert.ok(luminance(palette[n + 8]) > luminance(palette[n]), `colour ${n + 8} is not brighter than ${n}`);
     console.log(`contrast on black: ${report.join(", ")}`);

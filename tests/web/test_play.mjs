@@ -8,7 +8,7 @@ import { pathToFileURL } from "node:url";
 
 import {
   Player, enterLevel1, flight, median, openNotYetBox, riseAndFall, siteDir, skipUnlessReady, startBrowser, startLevel8, startSite,
-  walkLevel1,
+  timeToFrame, walkLevel1,
 } from "./browser.mjs";
 
 skipUnlessReady();
@@ -35,22 +35,7 @@ async function open(t, query = "", setup = null) {
 
 // Keys typed on the page, timed from keydown to the first frame drawn after
 // it, in the page's clock.
-async function timedKeys(player, keys) {
-  const latencies = [];
-  for (const key of keys) {
-    const stamp = player.page.evaluate(() => new Promise((done) => {
-      window.addEventListener("keydown", (e) => done(e.timeStamp), { capture: true, once: true });
-    }));
-    await player.press(key);
-    const down = await stamp;
-    const frame = await player.page.waitForFunction((t) => {
-      const f = window.bgz.frames().find((x) => x.written >= t && x.rendered !== null);
-      return f && f.rendered - t;
-    }, down, { polling: "raf" });
-    latencies.push(await frame.jsonValue());
-  }
-  return latencies;
-}
+const timedKeys = (player, keys) => timeToFrame(player.page, "keydown", keys, (key) => player.press(key));
 
 describe("the game in a browser", () => {
   test("a new game wins level 1, saves, and the code survives a reload", async (t) => {

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { crc32 } from "node:zlib";
+import { crc32, deflateRawSync } from "node:zlib";
 
 import { Player, codes, siteDir, skipUnlessReady, startBrowser, startSite } from "./browser.mjs";
 
@@ -155,7 +155,10 @@ describe("replays on the page", () => {
       { touch: true });
     await page.waitForSelector("#replay-bar:not([hidden])");
     await player.waitFor("初始存档码:");
+    // Each tap once the replay waits for its keys again (as a console's, a
+    // key pressed while the replay draws is lost).
     const tap = async (key) => {
+      await player.idle();
       const box = await page.locator(`#replay-bar [data-key=${key}]`).boundingBox();
       await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
     };
@@ -205,13 +208,13 @@ describe("recordings the page cannot play", () => {
   const version = process.env.BGZ_VERSION || "";
   // A whole header, a clock read, and a check that fails.
   const damaged = Buffer.concat([header(version), Buffer.from([7, 2, 9, 0, 1, 2, 3, 4])]);
-  const damagedWhy = `damaged (the check at byte ${header(version).length + 2} fails)`;
+  const damagedWhy = `已损坏(第 ${header(version).length + 2} 字节的校验不符)`;
   const bad = [
-    ["no base64url", "#replay=@@@@", "the link is damaged (its recording is no base64url)"],
-    ["compressed garbage", "#replay=z." + b64([0xff, 0xff, 0xff, 0xff]), "the link is damaged (its compressed recording does not unpack)"],
-    ["no recording", "#replay=" + b64(Buffer.from("hello, world")), "not a bgz recording"],
-    ["cut in its header", "#replay=" + b64(Buffer.from("BGZR")), "cut short in its header"],
-    ["of another version", "#replay=" + b64(header("0.9")), /^recorded by bgz 0\.9; this is bgz .*, whose runs differ$/],
+    ["no base64url", "#replay=@@@@", "链接已损坏(其中的录像不是 base64url 编码)"],
+    ["compressed garbage", "#replay=z." + b64([0xff, 0xff, 0xff, 0xff]), "链接已损坏(其中压缩的录像解不开)"],
+    ["no recording", "#replay=" + b64(Buffer.from("hello, world")), "不是蹦蹦怪盒子的录像"],
+    ["cut in its header", "#replay=" + b64(Buffer.from("BGZR")), "文件头不完整"],
+    ["of another version", "#replay=" + b64(header("0.9")), /^由 bgz 0\.9 录制,这是 bgz .*,两者的游戏过程不同$/],
     ["damaged", "#replay=" + b64(damaged), damagedWhy],
   ];
   for (const [what, fragment, why] of bad) {
@@ -222,10 +225,45 @@ describe("recordings the page cannot play", () => {
       assert.ok(text.startsWith("录像无法播放:"), text);
       if (typeof why === "string") assert.equal(text.slice("录像无法播放:".length), why);
       else assert.match(text.slice("录像无法播放:".length), why);
+      // Every word of it in Chinese: no English besides the game's name
+      // and version and the encoding's name.
+      assert.doesNotMatch(text.replace(/bgz \S*|base64url/g, ""), /[A-Za-z]{2,}/, text);
       assert.equal((await player.text()).trim(), "");
       assert.deepEqual(errors, []);
     });
   }
+
+  test("a link that unpacks to 500 MB is refused soon, the tab's memory kept near its bound", async (t) => {
+    const bomb = "#replay=z." + b64(deflateRawSync(Buffer.alloc(500 << 20), { level: 9 }));
+    const browser = await startBrowser();
+    t.after(() => browser.close());
+    const { page } = browser;
+    // The JS heap and the array buffers' stores, sampled while the link unpacks.
+    const cdp = await page.context().newCDPSession(page);
+    const heap = async () => {
+      const h = await cdp.send("Runtime.getHeapUsage");
+      return h.usedSize + (h.backingStorageSize || 0);
+    };
+    await page.goto(site.url);
+    await new Player(page).waitFor("初始存档码:");
+    const baseline = await heap();
+    let peak = baseline;
+    let sampling = true;
+    const sampler = (async () => {
+      while (sampling) peak = Math.max(peak, await heap().catch(() => 0));
+    })();
+    const start = Date.now();
+    // A new page at the link (the fragment alone would load it again too).
+    await page.goto("about:blank");
+    await page.goto(site.url + bomb);
+    await page.waitForSelector("#ended:not([hidden])", { timeout: 60000 });
+    const took = Date.now() - start;
+    sampling = false;
+    await sampler;
+    assert.equal(await page.textContent("#ended-text"), "录像无法播放:文件太大,不是录像");
+    console.log(`a 500 MB deflate link: refused after ${took} ms; JS heap and buffers peaked ` +
+      `${((peak - baseline) / 1048576).toFixed(1)} MB above the page's own ${(baseline / 1048576).toFixed(1)} MB`);
+  });
 
   test("a damaged file dropped on the page is named with why, and the game goes on", async (t) => {
     const { page, player, errors } = await open(t);
@@ -270,6 +308,29 @@ describe("the runs the page keeps", () => {
     await page.click("#runs li:first-child .run-watch");
     await page.waitForSelector("#replay-bar:not([hidden])");
     assert.match(await replayed(player).then((r) => r.join("\n")), /#0000[\s\S]*录像到此为止/);
+  });
+
+  test("watching a run while a game is open asks in the page first; kept playing, the game goes on", async (t) => {
+    const { page, player, errors } = await open(t);
+    const dialogs = [];
+    page.on("dialog", (d) => dialogs.push(d.type()));
+    await player.login("#0000");
+    await listsThisRun(page);
+    await page.click("#runs li:first-child .run-watch");
+    await page.waitForSelector("#ask");
+    assert.match(await page.textContent("#ask p"), /^观看录像会结束正在进行的这一局/);
+    await page.click("#ask .ask-no");
+    await page.waitForSelector("#ask", { state: "detached" });
+    // The same game, on: the chapter's menu opens.
+    await player.press("Digit1");
+    await player.waitFor("第一关:初探矩阵(冒险中)");
+    await page.click("#runs li:first-child .run-watch");
+    await page.click("#ask .ask-yes");
+    await page.waitForSelector("#replay-bar:not([hidden])");
+    await replayed(player);
+    // No prompt of the browser's own besides the page's question.
+    assert.deepEqual(dialogs, []);
+    assert.deepEqual(errors, []);
   });
 
   const storages = [

@@ -94,6 +94,31 @@ describe("the site", () => {
     assert.deepEqual(await violations(page), []);
   });
 
+  test("the site serves what the game opens: G's download page and the update file, and nothing is missing",
+    async (t) => {
+      const own = await startSite();  // the site's own files and nothing else
+      t.after(() => own.close());
+      const { page, player } = await browser(t);
+      const statuses = [];
+      page.context().on("response", (r) => statuses.push([new URL(r.url()).pathname, r.status()]));
+      await page.goto(own.url);
+      await player.login(null, "1");
+      // The update file is this build's: it announces nothing newer.
+      assert.ok(statuses.some(([path, status]) => path === "/bgz/data.txt" && status === 200), JSON.stringify(statuses));
+      assert.ok(!(await player.text()).includes("最新版本"));
+      const [download] = await Promise.all([page.context().waitForEvent("page"), player.press("KeyG")]);
+      await download.waitForLoadState();
+      assert.equal(new URL(download.url()).pathname, "/bgz/down.html");
+      assert.match(await download.title(), /^下载 新·蹦蹦怪盒子 v/);
+      assert.equal(await download.getAttribute('a[href="../"]', "href"), "../");
+      const packages = await download.$$eval("li a", (as) => as.map((a) => a.textContent));
+      assert.ok(packages.some((f) => f.endsWith(".tar.gz")) && packages.some((f) => f.endsWith(".deb"))
+        && packages.some((f) => f.endsWith("-win64.zip")), packages.join(" "));
+      assert.ok(statuses.some(([path, status]) => path === "/bgz/down.html" && status === 200));
+      assert.deepEqual(statuses.filter(([, status]) => status >= 400), []);
+      assert.deepEqual(await violations(page), []);
+    });
+
   // Which website the update check asks, as the requests show. The page
   // is served from 127.0.0.1 (MAIN), or from 127.0.0.2 (OWN), which is no
   // loopback host to the page (only 127.0.0.1 and localhost are, and only

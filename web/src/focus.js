@@ -16,6 +16,9 @@ export function listenForClicks() {
   document.addEventListener("click", (e) => {
     if (!$("notice").hidden || !$("ended").hidden) return;
     if (e.target.closest("textarea, input:not([type=checkbox])")) return;
+    // 填入 fills the page's field without focusing it: that would open the
+    // phone's keyboard for nothing.
+    if (fieldShown() && e.target.closest("#type-code")) return;
     focusGame();
   });
 }

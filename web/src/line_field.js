@@ -22,7 +22,6 @@ export function showLineField() {
     lineSent = "";
   }
   $("line-form").hidden = !on;
-  document.body.classList.toggle("line", on);
   $("type-code").disabled = !lineMode || !savedCode();
 }
 
@@ -52,9 +51,23 @@ export function submitLine() {
   sendText("\r");
 }
 
+// The phone's keyboard is up: the field has the focus and the window has
+// lost a quarter of the height it has had at this width.
+const tallest = new Map();  // width -> the most height seen
+function showTyping() {
+  const height = Math.max(innerHeight, tallest.get(innerWidth) || 0);
+  tallest.set(innerWidth, height);
+  const up = document.activeElement === field() && innerHeight < height * 0.75;
+  document.body.classList.toggle("typing", up);
+}
+
 export function listenToLineField() {
+  for (const type of ["focus", "blur"]) field().addEventListener(type, showTyping);
+  window.addEventListener("resize", showTyping);
   field().addEventListener("input", (e) => { if (!e.isComposing) syncLine(); });
   field().addEventListener("compositionend", syncLine);
+  // Its button keeps the focus in the field (and the phone's keyboard up).
+  $("line-form").querySelector("button").addEventListener("mousedown", (e) => e.preventDefault());
   $("line-form").addEventListener("submit", (e) => {
     e.preventDefault();
     submitLine();

@@ -14,7 +14,8 @@ import { loadGame } from "./load_game.js";
 import { gameHasArrived, showLoaded, showProgress } from "./loading.js";
 import { listenToNotice, showNotice } from "./notice.js";
 import { keepForOffline } from "./offline.js";
-import { isReplaying, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
+import { isReplaying, leavingForReplay, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
+import { cueTheSidePanel } from "./side_panel.js";
 import { showStoredCode, storeCode } from "./storage.js";
 import { isOpened, openWhenFontLoads, resizeScreen } from "./terminal.js";
 import { installTestHooks } from "./test_hooks.js";
@@ -75,11 +76,12 @@ listenToLineField();
 listenForClicks();
 listenToNotice();
 setUpReplays();
+cueTheSidePanel();
 keepForOffline();
 openWhenFontLoads().then(loaded);
 
 window.addEventListener("beforeunload", (e) => {
-  if (!state.running || !state.pastLogin || isReplaying()) return;
+  if (!state.running || !state.pastLogin || isReplaying() || leavingForReplay()) return;
   e.preventDefault();  // ask first: the game in progress would be lost
   e.returnValue = "";
 });

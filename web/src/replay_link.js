@@ -34,26 +34,46 @@ async function squeeze(bytes) {
     return null;  // a browser without deflate-raw: the plain form
   }
 }
-// The deflated bytes unpacked, no further than the reader's bound.
+// Why a recording cannot be played, in the reader's words.
+export const tooLarge = "文件太大,不是录像";
+
+// The deflated bytes unpacked, no further than the reader's bound: they go
+// in a little at a time, each piece read out before the next goes in, so
+// that a link that unpacks to gigabytes costs no more than the bound.
+const piece = 1024;  // deflate makes at most about a megabyte of this
 async function unsqueeze(bytes) {
-  if (typeof DecompressionStream !== "function") throw new Error("this browser cannot unpack a compressed link");
-  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
+  if (typeof DecompressionStream !== "function") throw new Error("这个浏览器无法解开压缩的链接");
+  const unpack = new DecompressionStream("deflate-raw");
+  const writer = unpack.writable.getWriter();
+  const reader = unpack.readable.getReader();
+  let stopped = false;
+  const feeding = (async () => {
+    for (let at = 0; at < bytes.length && !stopped; at += piece) {
+      await writer.ready;
+      await writer.write(bytes.subarray(at, at + piece));
+    }
+    if (!stopped) await writer.close();
+  })();
+  feeding.catch(() => {});  // its failure is the reader's too
   const parts = [];
   let length = 0;
-  for (;;) {
-    let got;
-    try {
-      got = await reader.read();
-    } catch (e) {
-      throw new Error("the link is damaged (its compressed recording does not unpack)", { cause: e });
+  try {
+    for (;;) {
+      const got = await reader.read();
+      if (got.done) break;
+      length += got.value.length;
+      if (length > maxBytes) {
+        stopped = true;
+        throw new Error(tooLarge);
+      }
+      parts.push(got.value);
     }
-    if (got.done) break;
-    length += got.value.length;
-    if (length > maxBytes) {
-      reader.cancel().catch(() => {});
-      throw new Error("too large for a recording");
-    }
-    parts.push(got.value);
+  } catch (e) {
+    stopped = true;
+    reader.cancel().catch(() => {});
+    writer.abort().catch(() => {});
+    if (e.message === tooLarge) throw e;
+    throw new Error("链接已损坏(其中压缩的录像解不开)", { cause: e });
   }
   const out = new Uint8Array(length);
   let at = 0;
@@ -78,7 +98,7 @@ export async function fromLink(hash) {
   const packed = body.startsWith(deflated);
   if (packed) body = body.slice(deflated.length);
   let bytes = decode(body);
-  if (!bytes) return { error: "the link is damaged (its recording is no base64url)" };
+  if (!bytes) return { error: "链接已损坏(其中的录像不是 base64url 编码)" };
   if (packed) {
     try {
       bytes = await unsqueeze(bytes);

@@ -5,10 +5,11 @@
 // carries the whole recording in its fragment. A link opened, or a
 // recording dropped on the page or picked, plays on a fresh page with the
 // terminal's controls.
-import { gameModule, pressKey } from "./bridge.js";
+import { ask } from "./ask.js";
+import { gameModule, pressKey, state } from "./bridge.js";
 import { $ } from "./dom.js";
 import { focusGame } from "./focus.js";
-import { decode, encode, fromLink, linkOf, linkPrefix, maxRecording as maxBytes } from "./replay_link.js";
+import { decode, encode, fromLink, linkOf, linkPrefix, maxRecording as maxBytes, tooLarge } from "./replay_link.js";
 import { storage } from "./storage.js";
 
 const keep = 5;  // runs kept in storage
@@ -22,7 +23,7 @@ let replaying = false;
 
 // Why the game cannot play the bytes (the reader's one line), or "".
 function check(bytes) {
-  if (bytes.length > maxBytes) return "too large for a recording";
+  if (bytes.length > maxBytes) return tooLarge;
   const M = gameModule();
   if (!M || !M._bgz_recording_error) return "";  // the game is not loaded yet: it checks when it starts
   const at = M._malloc(bytes.length || 1);
@@ -134,6 +135,7 @@ function length(ms) {
   const s = Math.round(ms / 1000);
   return s < 60 ? `${s}秒` : `${Math.floor(s / 60)}分${two(s % 60)}秒`;
 }
+const summary = (date, ms, size) => `${when(date)} · ${length(ms)} · ${size} 字节`;
 function fileName(date) {
   const d = new Date(date);
   return `bgz-${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.bgzr`;
@@ -175,7 +177,16 @@ function show() {
     const li = document.createElement("li");
     const label = document.createElement("span");
     label.className = "run-label";
-    label.textContent = `${when(entry.date)} · ${length(entry.ms)} · ${entry.size} 字节${entry.current ? "(本局)" : ""}`;
+    label.textContent = summary(entry.date, entry.ms, entry.size);
+    if (entry.current) {
+      // The run being played: its length counts on while the list shows it.
+      const mark = document.createElement("span");
+      mark.className = "run-current";
+      mark.textContent = "(本局)";
+      label.appendChild(mark);
+      label.firstChild.textContent = summary(entry.date, Date.now() - entry.date, entry.size);
+      label.classList.add("run-now");
+    }
     li.appendChild(label);
     for (const [name, kind, act] of [["观看", "watch", watchRun], ["下载", "download", downloadRun],
       ["分享链接", "share", shareRun]]) {
@@ -201,13 +212,24 @@ function withBytes(entry, f) {
   f(bytes);
 }
 
-// Plays the recording on a fresh page: this one, at its link.
+let leaving = false;  // the page goes to a replay the player asked for
+export const leavingForReplay = () => leaving;
+
+// Plays the recording on a fresh page: this one, at its link. A game in
+// progress would end: the player is asked first, here in the page.
 async function watch(bytes) {
   const link = await linkOf(bytes);
   if (link.length > maxLink) {
     message("录像太长,浏览器的地址装不下:请下载后在终端里播放(bgz --replay 文件)。");
     return;
   }
+  if (state.running && state.pastLogin && !replaying) {
+    const sure = await ask("观看录像会结束正在进行的这一局,没有存档的进度会丢失。要观看吗?", "观看", "继续游戏");
+    focusGame();
+    if (!sure) return;
+  }
+  keepRun();
+  leaving = true;
   if (link === location.href) location.reload();  // this very replay, again
   else location.href = link;  // the fragment changes: hashchange loads the page anew
 }
@@ -248,7 +270,7 @@ function shareRun(entry) {
 // ---- Recordings from files: dropped on the page, or picked
 async function openFile(file) {
   if (file.size > maxBytes) {
-    message(`${file.name} 无法播放:too large for a recording`);
+    message(`${file.name} 无法播放:${tooLarge}`);
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
@@ -304,9 +326,17 @@ function listen() {
 // The link this page was opened with, read at once (the game loads meanwhile).
 const opened = location.hash.startsWith(linkPrefix) ? fromLink(location.hash) : null;
 
+// The current run's length, once a second, where the list shows it.
+function countOn() {
+  const label = document.querySelector("#runs .run-now");
+  if (!label || !run || document.hidden) return;
+  label.firstChild.textContent = summary(run.date, Date.now() - run.date, run.size);
+}
+
 // ---- What the page calls
 export function setUpReplays() {
   listen();
+  setInterval(countOn, 1000);
   $("runs-note").hidden = !!storage;
   show();
 }

@@ -1,9 +1,10 @@
 // The terminal's colours: the console's sixteen hues, each readable on
-// black (a bright colour stays brighter than its dark one).
+// black as text should be (4.5:1 at least), a bright colour brighter than
+// its dark one.
 export const theme = {
   background: "#000000", foreground: "#c0c0c0", cursor: "#c0c0c0",
-  black: "#000000", red: "#c80000", green: "#008000", yellow: "#808000",
-  blue: "#4848f0", magenta: "#b800b8", cyan: "#008080", white: "#c0c0c0",
+  black: "#000000", red: "#eb0000", green: "#008800", yellow: "#808000",
+  blue: "#5e5eff", magenta: "#ce00ce", cyan: "#008282", white: "#c0c0c0",
   brightBlack: "#808080", brightRed: "#ff0000", brightGreen: "#00ff00", brightYellow: "#ffff00",
   brightBlue: "#7070ff", brightMagenta: "#ff00ff", brightCyan: "#00ffff", brightWhite: "#ffffff",
 };

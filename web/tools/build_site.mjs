@@ -91,8 +91,9 @@ const originals = all.filter((f) => !compressed.has(extname(f)));
 
 // ---- The service worker keeps what a page over the network loads, each
 // file with its hash as a fetch's integrity (a file of another build is
-// refused).
-const kept = originals.filter((f) => f !== "sw.js" && f !== "game-wasm.js" && !inlined.has(f));
+// refused). The website's pages beside it (bgz/: the update file, the
+// download page) always come from the network.
+const kept = originals.filter((f) => f !== "sw.js" && f !== "game-wasm.js" && !inlined.has(f) && !f.startsWith("bgz/"));
 const hash = createHash("sha256");
 const files = {};
 for (const f of kept) {
@@ -109,7 +110,7 @@ put(join(siteDir, "sw.js"), worker);
 // (fonts and pictures are compressed already); stale copies go.
 const text = new Set([".html", ".js", ".mjs", ".css", ".wasm", ".svg", ".json", ".webmanifest", ".txt", ".map"]);
 const wanted = new Set();
-for (const f of new Set(kept.concat(["sw.js"]))) {
+for (const f of originals.filter((f) => f !== "game-wasm.js")) {
   if (!text.has(extname(f))) continue;
   const path = join(siteDir, f);
   const data = readFileSync(path);

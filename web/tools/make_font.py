@@ -31,7 +31,7 @@ TEXT_DIRS = ("core", "screens", "levels", "state", "platform")
 NOTICES = ("strings/notice1.bgz", "strings/notice2.bgz")
 # The page's own texts, for machines without any CJK font: its sources.
 PAGE_DIR = "web/src"
-PAGE_SUFFIXES = (".html", ".js")
+PAGE_SUFFIXES = (".html", ".js", ".css")
 # The font's files in the order a first visit needs them, each with the
 # sources of its characters (less those of the files before): the login
 # screen with the pieces every screen draws (the logo), the menus, and all
@@ -141,6 +141,22 @@ def fix_widths(font, chars):
     return fixed
 
 
+# Dashes that a line of them must join: the face's full-width em dash
+# leaves a gap at each side, so "——" would show two dashes; the box-drawing
+# line at the same height runs from edge to edge.
+JOINED = {"\u2014": "\u2500"}
+
+
+def join_dashes(font, chars):
+    """Maps each dash the game prints to its edge-to-edge glyph."""
+    cmap = font.getBestCmap()
+    for ch, like in JOINED.items():
+        if ch in chars and ord(like) in cmap:
+            for table in font["cmap"].tables:
+                if table.isUnicode() and ord(ch) in table.cmap:
+                    table.cmap[ord(ch)] = cmap[ord(like)]
+
+
 def line_box(font, chars):
     """Ascent and descent just enough for the glyphs kept (at least the em box)."""
     cmap = font.getBestCmap()
@@ -187,7 +203,8 @@ def licence_text(font, debian_copyright):
         "",
         "The page's fonts/bgz-mono-*.woff2 are a Modified Version of this font: cut down to the",
         "characters the game prints, a few of them mapped to the face's own full-width",
-        "glyphs, and the line height set to the glyphs kept.",
+        "glyphs (the em dash to its box-drawing line), and the line height set to the",
+        "glyphs kept.",
         "",
     ]
     return "\n".join(head + lines) + "\n"
@@ -239,6 +256,7 @@ def main(argv):
     chars = game_characters(root)
     font = open_face(pathlib.Path(font_file), face)
     fix_widths(font, chars)
+    join_dashes(font, chars)
     # The page's texts take what the face has; the browser draws the rest.
     cmap = font.getBestCmap()
     kept = chars | {c for c in page_characters(root) if ord(c) in cmap}
