@@ -86,7 +86,11 @@ async function visit(site, profile) {
     await page.waitForFunction(async () => [...document.fonts].every((f) => f.status === "loaded") &&
       (await navigator.serviceWorker.getRegistration())?.active?.state === "activated", null,
       { timeout: 120000, polling: 250 });
-    while ([...requests.values()].some((r) => r.end === null)) await new Promise((done) => setTimeout(done, 50));
+    // (A worker's script is loaded where the page's log does not see it
+    // end: waited for a while, no longer.)
+    for (let waited = 0; waited < 5000 && [...requests.values()].some((r) => r.end === null); waited += 50) {
+      await new Promise((done) => setTimeout(done, 50));
+    }
     const list = [...requests.values()].filter((r) => !r.url.startsWith("data:"));
     const before = list.filter((r) => r.end !== null && r.end <= loginClock);
     return {
