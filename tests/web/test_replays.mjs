@@ -310,6 +310,22 @@ describe("the runs the page keeps", () => {
     assert.match(await replayed(player).then((r) => r.join("\n")), /#0000[\s\S]*录像到此为止/);
   });
 
+  test("the run being played shows its length counting on, and (本局) on one line", async (t) => {
+    const { page, player } = await open(t, site.url, { touch: true });
+    await begin(player);
+    const label = () => page.textContent("#runs .run-now");
+    const first = await label();
+    // Nothing more happens in the game: the length still counts on.
+    await page.waitForFunction((was) => document.querySelector("#runs .run-now").textContent !== was, first,
+      { timeout: 10000 });
+    assert.match(await label(), /\d+秒 · \d+ 字节\(本局\)$/);
+    const mark = await page.evaluate(() => {
+      const r = document.querySelector("#runs .run-current").getClientRects();
+      return { boxes: r.length, height: r[0].height };
+    });
+    assert.equal(mark.boxes, 1, "(本局) is broken over two lines");
+  });
+
   test("watching a run while a game is open asks in the page first; kept playing, the game goes on", async (t) => {
     const { page, player, errors } = await open(t);
     const dialogs = [];
