@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 4)
 
-.PHONY: all play game test build package bench fuzz clean web serve
+.PHONY: all play game test build package bench bench-web fuzz clean web serve
 
 all: build
 
@@ -43,6 +43,12 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target bench_presentation bench_moves bench_console_calls bench_latency bench_idle bench_typewriter bench_frames
 	for b in presentation moves console_calls latency idle typewriter frames; do build-bench/bench/bench_$$b || exit 1; done
+
+# A first visit to the site in headless Chromium, on a slow phone, on 3G
+# and on a desktop: the time to the login, its bytes and the floor they
+# set (about a minute; RUNS=N visits each, default 3).
+bench-web: web
+	node bench/web/first_visit.mjs $(RUNS)
 
 # Every fuzz target at once for FUZZ_SECONDS each, in a clang build of its
 # own; the corpora grow in build-fuzz/corpus and stay for the next run.

@@ -27,7 +27,15 @@ target_sources(bgz_drivers PRIVATE ${CMAKE_SOURCE_DIR}/drivers/posix/file_replac
 # from game-wasm.js.
 set_target_properties(bgz PROPERTIES
   OUTPUT_NAME game SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${BGZ_SITE_DIR})
-target_link_options(bgz PRIVATE
+# Built for size, as the wasm is most of a first visit's bytes (compressed,
+# against -O3: -Oz 7% smaller, link-time optimisation 10% more, the small
+# allocator and no RTTI 3% more). These come after the build type's flags,
+# so they win.
+set(BGZ_WEB_SIZE_FLAGS -Oz -flto)
+foreach(t bgz_game bgz)
+  target_compile_options(${t} PRIVATE ${BGZ_WEB_SIZE_FLAGS} -fno-rtti)
+endforeach()
+target_link_options(bgz PRIVATE ${BGZ_WEB_SIZE_FLAGS} -sMALLOC=emmalloc
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bgz_key,_bgz_text,_bgz_release_all,_bgz_set_language,_bgz_recording_error
@@ -55,6 +63,10 @@ list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/xterm/xterm.css)
 
 # The page's script: its modules (web/src/*.js) and xterm.js, bundled.
 find_program(BGZ_NODE_EXE node REQUIRED)
+# Emscripten's script minified as it is linked (a fifth smaller compressed).
+add_custom_command(TARGET bgz POST_BUILD
+  COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/minify_game.mjs ${BGZ_SITE_DIR}/game.js
+  VERBATIM)
 file(GLOB BGZ_PAGE_MODULES CONFIGURE_DEPENDS ${BGZ_PAGE_SOURCE}/*.js)
 list(REMOVE_ITEM BGZ_PAGE_MODULES ${BGZ_PAGE_SOURCE}/sw.js ${BGZ_PAGE_SOURCE}/timer_worker.js)
 add_custom_command(OUTPUT ${BGZ_SITE_DIR}/page.js
@@ -66,7 +78,8 @@ list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/page.js)
 
 # The terminal's font: Noto Sans Mono CJK SC (Debian's fonts-noto-cjk) cut
 # down to the characters the game prints, by fontTools (python3-fonttools,
-# python3-brotli for WOFF2), with its licence.
+# python3-brotli for WOFF2), in three files and the style sheet naming
+# them, with its licence.
 set(BGZ_CJK_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc CACHE FILEPATH
   "The CJK font the page's terminal font is cut from")
 set(BGZ_CJK_FONT_FACE "Noto Sans Mono CJK SC" CACHE STRING "The face of BGZ_CJK_FONT to use")
@@ -90,7 +103,9 @@ file(GLOB_RECURSE BGZ_GAME_TEXTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/text/*.cpp ${CMAKE_SOURCE_DIR}/text/*.h)
 # The characters kept, for the browser tests.
 set(BGZ_FONT_CHARS ${CMAKE_BINARY_DIR}/font-chars.txt)
-add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt ${BGZ_FONT_CHARS}
+set(BGZ_FONT_FILES bgz-mono-1.woff2 bgz-mono-2.woff2 bgz-mono-3.woff2 bgz-mono.css OFL.txt)
+list(TRANSFORM BGZ_FONT_FILES PREPEND ${BGZ_SITE_DIR}/fonts/ OUTPUT_VARIABLE BGZ_FONT_OUTPUTS)
+add_custom_command(OUTPUT ${BGZ_FONT_OUTPUTS} ${BGZ_FONT_CHARS}
   COMMAND ${BGZ_FONT_PYTHON} ${BGZ_WEB_TOOLS}/make_font.py ${CMAKE_SOURCE_DIR} ${BGZ_CJK_FONT}
     ${BGZ_CJK_FONT_FACE} ${BGZ_CJK_FONT_LICENCE} ${BGZ_SITE_DIR}/fonts ${BGZ_FONT_CHARS}
   DEPENDS ${BGZ_WEB_TOOLS}/make_font.py ${BGZ_GAME_TEXTS} ${CMAKE_SOURCE_DIR}/strings/notice1.bgz
@@ -98,7 +113,7 @@ add_custom_command(OUTPUT ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/f
     ${BGZ_CJK_FONT}
   COMMENT "The page's font, cut down to the game's characters"
   VERBATIM)
-list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/fonts/bgz-mono.woff2 ${BGZ_SITE_DIR}/fonts/OFL.txt)
+list(APPEND BGZ_SITE_OUTPUTS ${BGZ_FONT_OUTPUTS})
 
 
 # The pages the game opens on its website (the update file and the
@@ -113,10 +128,13 @@ list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/bgz/down.html ${BGZ_SITE_DIR}/bgz/d
 # Last, once every file is there: index.html with the website, the wasm
 # for a page from disk, the service worker with a hash of the build, and
 # the compressed copies (web/tools/build_site.mjs).
+# A test build's page may also connect to the loopback addresses (?site=
+# names a test's server there); no other build's may.
+option(BGZ_WEB_TEST_BUILD "a site for tests: ?site= may name http://127.0.0.1 and http://localhost" OFF)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/site-website.txt CONTENT "${BGZ_SITE}\n")
 add_custom_command(OUTPUT ${BGZ_SITE_DIR}/index.html ${BGZ_SITE_DIR}/sw.js ${BGZ_SITE_DIR}/game-wasm.js
   COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/build_site.mjs ${BGZ_SITE_DIR} ${BGZ_PAGE_SOURCE}
-          ${CMAKE_BINARY_DIR}/site-website.txt
+          ${CMAKE_BINARY_DIR}/site-website.txt $<IF:$<BOOL:${BGZ_WEB_TEST_BUILD}>,test,release>
   DEPENDS bgz ${BGZ_SITE_OUTPUTS} ${CMAKE_BINARY_DIR}/site-website.txt ${BGZ_WEB_TOOLS}/build_site.mjs
           ${BGZ_PAGE_SOURCE}/index.html ${BGZ_PAGE_SOURCE}/sw.js
   COMMENT "Finishing the site: index.html, sw.js, compressed copies"

@@ -99,8 +99,8 @@ export async function startSite(website = {}, { root = siteDir, beside = {}, hos
 // A new browser with an empty profile; close() removes it. device: the
 // context's viewport and touch options (a phone: { viewport, hasTouch: true,
 // isMobile: true }) and its locale (the browser's language, zh-CN unless
-// given).
-export async function startBrowser(device = {}) {
+// given). testHooks: false for the page as a player gets it.
+export async function startBrowser(device = {}, { testHooks = true } = {}) {
   const { chromium } = require("playwright-core");
   const profile = mkdtempSync(join(tmpdir(), "bgz-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
@@ -114,7 +114,7 @@ export async function startBrowser(device = {}) {
       "--disable-component-update", "--disable-sync"],
   });
   // The page's test hooks (window.bgz), on every page of the context.
-  await context.addInitScript(() => { window.bgzTestHooks = true; });
+  if (testHooks) await context.addInitScript(() => { window.bgzTestHooks = true; });
   const errors = [];
   const page = context.pages()[0] || (await context.newPage());
   page.on("pageerror", (e) => errors.push(e.message));

@@ -170,15 +170,18 @@ describe("the terminal's font and colours", () => {
     const { page } = await open(t);
     const player = new Player(page);
     await player.waitFor("新·蹦蹦怪盒子");  // the logo, in one piece
+    // Every part of the font, as the page asks for them once the login is
+    // drawn.
+    await page.waitForFunction(() => [...document.fonts].every((f) => f.status === "loaded"));
     const font = await page.evaluate(() => ({
       check: document.fonts.check("16px bgz-mono"),
       loaded: [...document.fonts].filter((f) => f.family.replace(/"/g, "") === "bgz-mono").map((f) => f.status),
       family: getComputedStyle(document.querySelector(".xterm-rows")).fontFamily,
     }));
     assert.equal(font.check, true);
-    assert.deepEqual(font.loaded, ["loaded"]);
+    assert.deepEqual(font.loaded, ["loaded", "loaded", "loaded"]);
     assert.match(font.family, /^"?bgz-mono"?,/);
-    const size = statSync(join(siteDir, "fonts/bgz-mono.woff2")).size;
+    const size = [1, 2, 3].map((n) => statSync(join(siteDir, `fonts/bgz-mono-${n}.woff2`)).size).join(" + ");
     assert.ok(existsSync(join(siteDir, "fonts/OFL.txt")), "the font's licence is not in the site");
 
     // Each character the font was cut to: as wide as its columns.

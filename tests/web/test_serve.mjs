@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { request } from "node:http";
+import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -115,5 +116,56 @@ describe("the site's server", () => {
     assert.equal((await get("/game.js", { "Accept-Encoding": "gzip", "If-None-Match": first.headers.etag })).status, 200);
     assert.equal(first.headers["content-security-policy"], "frame-ancestors 'self'");
     assert.equal(first.headers["x-frame-options"], "SAMEORIGIN");
+  });
+
+  // Clients that connect and never finish their request (some send half a
+  // header, some nothing) hold at most the server's cap of connections,
+  // and each is cut off once its header is late: a player who comes after
+  // them is served.
+  test("many half-open connections take no more than the cap, and are cut off in time", async (t) => {
+    const capped = await startServer({ root: join(folder, "site"), maxConnections: 20, headersTimeout: 500, checkEvery: 100 });
+    t.after(() => {
+      capped.closeAllConnections();
+      capped.close();
+    });
+    const port = capped.address().port;
+    const count = () => new Promise((done) => capped.getConnections((e, n) => done(n)));
+    const clients = [];
+    let opened = 0;
+    for (let i = 0; i < 300; ++i) {
+      const s = connect(port, "127.0.0.1");
+      s.on("error", () => {});
+      s.resume();
+      const closed = new Promise((done) => s.on("close", done));
+      s.on("connect", () => {
+        ++opened;
+        if (i % 2) s.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+      });
+      clients.push(closed);
+    }
+    let most = 0;
+    const watch = setInterval(async () => { most = Math.max(most, await count()); }, 20);
+    t.after(() => clearInterval(watch));
+    // Every one of them is let go of by the server: refused at the cap, or
+    // cut off when its header is late (a bound against a hang).
+    let bound;
+    await Promise.race([Promise.all(clients),
+      new Promise((done, fail) => { bound = setTimeout(() => fail(new Error("half-open connections kept")), 20000); })]);
+    clearTimeout(bound);
+    clearInterval(watch);
+    most = Math.max(most, await count());
+    assert.equal(opened, 300);
+    assert.ok(most <= 20, `${most} connections at once`);
+    assert.equal(await count(), 0);
+    // And the next player is served.
+    const page = await new Promise((done, fail) => {
+      const req = request({ host: "127.0.0.1", port, path: "/" }, (res) => {
+        res.resume();
+        res.on("end", () => done(res.statusCode));
+      });
+      req.on("error", fail);
+      req.end();
+    });
+    assert.equal(page, 200);
   });
 });

@@ -6,7 +6,7 @@
 // place.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { appendFileSync, cpSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -17,6 +17,14 @@ import { Player, median, siteDir, skipUnlessReady, startBrowser, startSite } fro
 skipUnlessReady();
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+
+// The site's last build step run again on a folder holding a site (after a
+// test has changed its files): "release" or "test" (a test build).
+function finishSite(root, build = "release") {
+  const website = join(root, "..", "website.txt");
+  writeFileSync(website, "\n");
+  execFileSync(process.execPath, [join(source, "web/tools/build_site.mjs"), root, join(source, "web/src"), website, build]);
+}
 
 // A browser for one test, closed afterwards; the policy's violations are
 // gathered from the page's first moment.
@@ -113,10 +121,21 @@ describe("the site", () => {
 
   // Which website the update check asks, as the requests show. The page
   // is served from 127.0.0.1 (MAIN), or from 127.0.0.2 (OWN), which is no
-  // loopback host to the page (only 127.0.0.1 and localhost are).
+  // loopback host to the page (only 127.0.0.1 and localhost are, and only
+  // in a test build: the cases marked "test" are served one).
+  let testBuild;
+  before(() => {
+    testBuild = join(mkdtempSync(join(tmpdir(), "bgz-test-build-")), "site");
+    cpSync(siteDir, testBuild, { recursive: true });
+    finishSite(testBuild, "test");
+  });
+  after(() => rmSync(dirname(testBuild), { recursive: true, force: true }));
   const cases = [
     ["none: beside the page", "127.0.0.1", "", "/bgz/data.txt", null],
-    ["loopback: taken", "127.0.0.2", "?site=http://127.0.0.1:MAIN/site", "/site/bgz/data.txt", null],
+    ["loopback, in a test build: taken", "127.0.0.2", "?site=http://127.0.0.1:MAIN/site", "/site/bgz/data.txt", null,
+      "test"],
+    ["loopback, in any other build: ignored", "127.0.0.2", "?site=http://127.0.0.1:MAIN/site", "/bgz/data.txt",
+      "127.0.0.1"],
     ["the page's own origin: taken", "127.0.0.2", "?site=http://127.0.0.2:OWN/site/", "/site/bgz/data.txt", null],
     ["another host: ignored", "127.0.0.1", "?site=http://example.com", "/bgz/data.txt", "example.com"],
     ["a loopback name inside another host's: ignored", "127.0.0.1", "?site=http://127.0.0.1.example.com",
@@ -125,9 +144,10 @@ describe("the site", () => {
       "/bgz/data.txt", "evil@127.0.0.1"],
     ["no web address: ignored", "127.0.0.1", "?site=javascript:alert(1)", "/bgz/data.txt", "javascript:"],
   ];
-  for (const [label, host, query, asked, ignored] of cases) {
+  for (const [label, host, query, asked, ignored, build] of cases) {
     test(`?site= ${label}`, async (t) => {
-      const served = host === "127.0.0.1" ? site : await startSite(website, { beside, host });
+      const root = build === "test" ? testBuild : siteDir;
+      const served = host === "127.0.0.1" ? site : await startSite(website, { beside, host, root });
       if (served !== site) t.after(() => served.close());
       const { page, player, context, errors } = await browser(t);
       const from = site.requests.length, fromServed = served.requests.length;
@@ -271,9 +291,7 @@ describe("the site offline", () => {
       // A new build on the same address, and a visit with the network on:
       // its worker takes over and says so, and its cache alone stays.
       appendFileSync(join(root, "page.js"), "window.secondBuild = true;\n");
-      const website = join(folder, "website.txt");
-      writeFileSync(website, "\n");
-      execFileSync(process.execPath, [join(source, "web/tools/build_site.mjs"), root, join(source, "web/src"), website]);
+      finishSite(root);
       site = await startSite({}, { root, port });  // the same origin
       await context.setOffline(false);
       await page.reload();
@@ -295,4 +313,83 @@ describe("the site offline", () => {
       assert.equal(await page.evaluate(() => window.secondBuild), true);
       assert.deepEqual(errors, []);
     });
+
+  // The worker's cache, as the page sees it.
+  const bgzCaches = (page) => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith("bgz-")));
+
+  // The browser's look for a new worker, and what became of it: "none" (the
+  // same build), "redundant" (it failed to install) or "activated".
+  const lookForNewWorker = (page) => page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    const worker = registration.installing || registration.waiting;
+    if (!worker) return "none";
+    return new Promise((done) => {
+      const settled = () => ["redundant", "activated"].includes(worker.state) && done(worker.state);
+      worker.addEventListener("statechange", settled);
+      settled();
+    });
+  });
+
+  test("a site deployed half-way is not kept: the old build stays until the whole new one is there", async (t) => {
+    const { page, context, errors } = await browser(t);
+    page.on("dialog", (d) => d.accept());
+    const half = join(folder, "half");
+    cpSync(siteDir, half, { recursive: true });
+    const site = await startSite({}, { root: half });
+    t.after(() => site.close());
+    await page.goto(site.url);
+    await loginShown(page);
+    const [old] = await controlled(page);
+
+    // The new build's files, of which the server has the new worker and
+    // the old page.js yet (and the copies the server sends of it).
+    const oldPage = ["page.js", "page.js.br", "page.js.gz"].map((f) => [f, readFileSync(join(half, f))]);
+    appendFileSync(join(half, "page.js"), "window.secondBuild = true;\n");
+    finishSite(half);
+    const newPage = ["page.js", "page.js.br", "page.js.gz"].map((f) => [f, readFileSync(join(half, f))]);
+    for (const [f, bytes] of oldPage) writeFileSync(join(half, f), bytes);
+    assert.equal(await lookForNewWorker(page), "redundant");
+    assert.deepEqual(await bgzCaches(page), [old], "the old build's cache is not the one left");
+    await context.setOffline(true);
+    await page.reload();
+    await loginShown(page);
+    assert.equal(await page.evaluate(() => window.secondBuild), undefined);
+
+    // The whole new build: its worker takes over, with its own files.
+    for (const [f, bytes] of newPage) writeFileSync(join(half, f), bytes);
+    await context.setOffline(false);
+    assert.equal(await lookForNewWorker(page), "activated");
+    const caches = await bgzCaches(page);
+    assert.equal(caches.length, 1);
+    assert.notEqual(caches[0], old);
+    await context.setOffline(true);
+    await page.reload();
+    await loginShown(page);
+    assert.equal(await page.evaluate(() => window.secondBuild), true);
+    assert.deepEqual(errors, []);
+  });
+
+  test("two copies of the site on one origin keep an offline copy each", async (t) => {
+    const { page, context, errors } = await browser(t);
+    const both = join(folder, "both");
+    for (const name of ["a", "b"]) cpSync(siteDir, join(both, name), { recursive: true });
+    appendFileSync(join(both, "b", "page.js"), "window.copyB = true;\n");
+    finishSite(join(both, "b"));
+    const site = await startSite({}, { root: both });
+    t.after(() => site.close());
+    for (const name of ["a", "b"]) {
+      await page.goto(site.url + name + "/");
+      await loginShown(page);
+      await controlled(page);
+    }
+    assert.equal((await bgzCaches(page)).length, 2);
+    await context.setOffline(true);
+    for (const [name, copyB] of [["a", undefined], ["b", true]]) {
+      await page.goto(site.url + name + "/");
+      await loginShown(page);
+      assert.equal(await page.evaluate(() => window.copyB), copyB, name);
+    }
+    assert.deepEqual(errors, []);
+  });
 });

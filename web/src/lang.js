@@ -133,8 +133,8 @@ const texts = {
     (status) => status === 0 ? "The recording has ended." : `The recording stopped short (status ${status}); the screen says why.`],
   newVersion: ["新版本已下载:下次打开页面时使用。",
     "A new version has been downloaded: it is used the next time the page opens."],
-  siteIgnored: [(asked) => `已忽略 ?site=${asked}:只接受本页所在网站或本机(127.0.0.1、localhost)的地址。`,
-    (asked) => `?site=${asked} ignored: only this page's own site or this machine (127.0.0.1, localhost) may be named.`],
+  siteIgnored: [(asked, local) => `已忽略 ?site=${asked}:只接受${local ? "本页所在网站或本机(127.0.0.1、localhost)" : "本页所在网站"}的地址。`,
+    (asked, local) => `?site=${asked} ignored: only this page's own site${local ? " or this machine (127.0.0.1, localhost)" : ""} may be named.`],
 };
 
 function browserLanguage() {

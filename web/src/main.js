@@ -6,6 +6,7 @@ import { attachGame, gameModule, nextInput, state, stopped } from "./bridge.js";
 import { $ } from "./dom.js";
 import { fetchLimited } from "./fetch_limited.js";
 import { focusGame, listenForClicks } from "./focus.js";
+import { writeInFont } from "./font_gate.js";
 import { listenToKeyboard } from "./keyboard.js";
 import { setUpKeypad } from "./keypad.js";
 import { listenToLineField, readingLine, setLineMode, showLineField } from "./line_field.js";
@@ -17,7 +18,7 @@ import { keepForOffline } from "./offline.js";
 import { isReplaying, leavingForReplay, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
 import { cueTheSidePanel } from "./side_panel.js";
 import { showStoredCode, storeCode } from "./storage.js";
-import { isOpened, openWhenFontLoads, resizeScreen, term } from "./terminal.js";
+import { isOpened, openWhenFontLoads, resizeScreen } from "./terminal.js";
 import { installTestHooks } from "./test_hooks.js";
 import { after } from "./timer.js";
 import { websiteArgs } from "./website.js";
@@ -40,9 +41,7 @@ const bgzPage = {
     loaded();
     focusGame();
   },
-  write(bytes) {
-    term.write(bytes);
-  },
+  write: writeInFont,
   lineMode(on) {
     setLineMode(on);
     focusGame();

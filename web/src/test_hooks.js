@@ -73,6 +73,10 @@ export function installTestHooks() {
     frames() {
       return frames.slice();
     },
+    // The width of a cell on the screen, in CSS pixels.
+    cellWidth() {
+      return term.element.querySelector(".xterm-screen").getBoundingClientRect().width / term.cols;
+    },
     // The sixteen console colours as the terminal draws them.
     palette() {
       return palette.slice();

@@ -3,9 +3,12 @@
 import { t } from "./lang.js";
 import { overNetwork, sideNote } from "./side_note.js";
 
-// The loopback hosts a ?site= may name besides the page's own origin (the
-// page's policy allows connections to these alone).
-const loopback = ["127.0.0.1", "localhost"];
+// The loopback hosts a ?site= may name besides the page's own origin, in a
+// test build alone: where the page's policy allows connections to them.
+const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+const loopback = ["127.0.0.1", "localhost"]
+  .filter((host) => policy && policy.content.split(";").some((d) => d.trim().startsWith("connect-src ") &&
+    d.trim().split(/\s+/).includes(`http://${host}:*`)));
 
 // The address ?site= gives, tidied, when it names this page's origin or a
 // loopback host over http(s); null otherwise.
@@ -39,7 +42,7 @@ export function websiteArgs(params) {
     const asked = params.get("site");
     const allowed = allowedSite(asked);
     if (allowed) site = allowed;
-    else sideNote("site-note", t("siteIgnored", asked));
+    else sideNote("site-note", t("siteIgnored", asked, loopback.length > 0));
   }
   return site ? ["--site", site] : [];
 }

@@ -1,11 +1,14 @@
 // The last step of the site's build, once every file is in the site folder:
-//   node web/tools/build_site.mjs SITE_DIR SOURCE_DIR WEBSITE_FILE
+//   node web/tools/build_site.mjs SITE_DIR SOURCE_DIR WEBSITE_FILE [release|test]
 // - index.html from SOURCE_DIR/index.html, with the website fixed at build
 //   time (WEBSITE_FILE holds it; empty: the folder the page is in) in its
-//   meta tag and in the connections its policy allows;
+//   meta tag and in the connections its policy allows (a test build's
+//   also the loopback addresses, for ?site=), and its style
+//   sheets written into it (one request fewer each before the login);
 // - game-wasm.js, the game's wasm for a page opened from disk, where the
 //   browser fetches nothing;
-// - sw.js from SOURCE_DIR/sw.js, with the files it keeps and a hash of
+// - sw.js from SOURCE_DIR/sw.js, with the files it keeps, each with the
+//   hash of its bytes (it keeps none that does not match), and a hash of
 //   them all, so that every build has a cache of its own;
 // - a brotli and a gzip copy of every text and wasm file the network
 //   serves (FILE.br, FILE.gz), for the server to send to browsers that
@@ -15,9 +18,9 @@ import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync 
 import { extname, join, relative, sep } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 
-const [siteDir, sourceDir, websiteFile] = process.argv.slice(2);
-if (!siteDir || !sourceDir || !websiteFile) {
-  console.error("usage: node build_site.mjs SITE_DIR SOURCE_DIR WEBSITE_FILE");
+const [siteDir, sourceDir, websiteFile, build = "release"] = process.argv.slice(2);
+if (!siteDir || !sourceDir || !websiteFile || !["release", "test"].includes(build)) {
+  console.error("usage: node build_site.mjs SITE_DIR SOURCE_DIR WEBSITE_FILE [release|test]");
   process.exit(2);
 }
 
@@ -51,7 +54,22 @@ if (website) {
 let page = readFileSync(join(sourceDir, "index.html"), "utf8");
 page = replaceOnce(page, '<meta name="bgz-site" content="">', `<meta name="bgz-site" content="${website}">`,
   "index.html");
-if (websiteOrigin) page = replaceOnce(page, "connect-src 'self'", `connect-src 'self' ${websiteOrigin}`, "index.html");
+// A test build lets ?site= name a server on the player's own machine; any
+// other build would let a link aim the update check at one.
+const connections = ["'self'", websiteOrigin, build === "test" && "http://127.0.0.1:* http://localhost:*"];
+page = replaceOnce(page, "connect-src 'self'", "connect-src " + connections.filter(Boolean).join(" "), "index.html");
+
+// ---- The style sheets, in the page: their url()s made relative to it.
+const inlined = new Set();
+page = page.replace(/<link rel="stylesheet" href="([^"]+)">/g, (link, href) => {
+  const path = join(siteDir, href);
+  if (!existsSync(path)) fail(`index.html names ${href}, which the site does not hold`);
+  inlined.add(href);
+  const folder = href.includes("/") ? href.slice(0, href.lastIndexOf("/") + 1) : "";
+  const css = readFileSync(path, "utf8").replace(/url\("(?![a-z]+:|\/)([^"]+)"\)/g, (u, url) => `url("${folder}${url}")`);
+  if (css.includes("</")) fail(`${href} cannot go inside a <style>`);
+  return `<style>\n${css.trimEnd()}\n</style>`;
+});
 put(join(siteDir, "index.html"), page);
 
 // ---- The wasm for a page from disk.
@@ -71,15 +89,21 @@ function walk(dir) {
 const all = walk(siteDir).sort();
 const originals = all.filter((f) => !compressed.has(extname(f)));
 
-// ---- The service worker keeps what a page over the network loads.
-// The website's pages beside it (bgz/: the update file, the download page)
-// always come from the network.
-const kept = originals.filter((f) => f !== "sw.js" && f !== "game-wasm.js" && !f.startsWith("bgz/"));
+// ---- The service worker keeps what a page over the network loads, each
+// file with its hash as a fetch's integrity (a file of another build is
+// refused). The website's pages beside it (bgz/: the update file, the
+// download page) always come from the network.
+const kept = originals.filter((f) => f !== "sw.js" && f !== "game-wasm.js" && !inlined.has(f) && !f.startsWith("bgz/"));
 const hash = createHash("sha256");
-for (const f of kept) hash.update(f + "\0").update(readFileSync(join(siteDir, f))).update("\0");
+const files = {};
+for (const f of kept) {
+  const bytes = readFileSync(join(siteDir, f));
+  hash.update(f + "\0").update(bytes).update("\0");
+  files[f] = "sha384-" + createHash("sha384").update(bytes).digest("base64");
+}
 let worker = readFileSync(join(sourceDir, "sw.js"), "utf8");
 worker = replaceOnce(worker, '"BGZ_BUILD"', JSON.stringify(hash.digest("hex").slice(0, 16)), "sw.js");
-worker = replaceOnce(worker, "BGZ_FILES", JSON.stringify(kept), "sw.js");
+worker = replaceOnce(worker, "BGZ_FILES", JSON.stringify(files, null, 1), "sw.js");
 put(join(siteDir, "sw.js"), worker);
 
 // ---- Compressed copies of the text and wasm files the network serves

@@ -1,6 +1,12 @@
 """The page's terminal font: a CJK monospace face cut down to the characters
 the game can print (and the page's own), as WOFF2, with its licence beside it.
 
+It comes in three files, each named by a unicode-range in the style sheet
+bgz-mono.css beside them, so that the browser loads the first alone for the
+login screen (ASCII and the login's characters, bgz-mono-1.woff2); the page
+asks for the menus' characters (bgz-mono-2.woff2) and then all the others
+(bgz-mono-3.woff2) once the login is drawn.
+
 The game lays its screens out as a GBK console does: ASCII one column,
 every other glyph two. So each character kept must be drawn half an em or a
 whole em wide; where the face's default glyph has another width (the em dash
@@ -11,7 +17,9 @@ close as a console's.
 Usage (a Python with fontTools and brotli, such as Debian's /usr/bin/python3):
   make_font.py SOURCE_DIR FONT_FILE FACE_NAME LICENCE_SOURCE OUT_DIR CHARS_FILE
 """
+import io
 import pathlib
+import re
 import sys
 
 from fontTools import subset
@@ -24,6 +32,16 @@ NOTICES = ("strings/notice1.bgz", "strings/notice2.bgz")
 # The page's own texts, for machines without any CJK font: its sources.
 PAGE_DIR = "web/src"
 PAGE_SUFFIXES = (".html", ".js", ".css")
+# The font's files in the order a first visit needs them, each with the
+# sources of its characters (less those of the files before): the login
+# screen with the pieces every screen draws (the logo), the menus, and all
+# the rest (None). The first file also holds the page's own texts that the
+# page draws in this face from its first paint (see first_paint_characters).
+FONT_PARTS = (
+    ("bgz-mono-1.woff2", ("game/screens/login.cpp", "game/core/toolkit.cpp")),
+    ("bgz-mono-2.woff2", ("game/screens/main_menu.cpp", "game/screens/chapter_menus.cpp")),
+    ("bgz-mono-3.woff2", None),
+)
 
 
 def gbk_width(ch):
@@ -31,12 +49,16 @@ def gbk_width(ch):
     return 1 if ord(ch) < 0x80 or ch == "\u20ac" else 2
 
 
+def source_characters(path):
+    return {c for c in path.read_text("utf-8") if ord(c) > 0x7F}
+
+
 def game_characters(root):
     chars = {chr(c) for c in range(0x20, 0x7F)}  # codes and typed text
     for d in TEXT_DIRS:
         for path in sorted((root / d).rglob("*")):
             if path.suffix in (".cpp", ".h"):
-                chars |= {c for c in path.read_text("utf-8") if ord(c) > 0x7F}
+                chars |= source_characters(path)
     for name in NOTICES:
         text = (root / name).read_bytes().decode("gbk", errors="replace")
         chars |= {c for c in text if ord(c) > 0x7F and c.isprintable()}
@@ -50,6 +72,17 @@ def page_characters(root):
         if path.suffix in PAGE_SUFFIXES:
             chars |= {c for c in path.read_text("utf-8") if ord(c) > 0x7F}
     return chars
+
+
+# The page's elements in the terminal's face (page.css): the keypad's keys,
+# the line field's hint, the save code and the key names.
+FIRST_PAINT = (r'<button type="button" data-codes="[^"]*"[^>]*>(.*?)</button>', r'<kbd>(.*?)</kbd>',
+               r'<output id="code">(.*?)</output>', r'placeholder="([^"]*)"')
+
+
+def first_paint_characters(root):
+    html = (root / PAGE_DIR / "index.html").read_text("utf-8")
+    return {c for pattern in FIRST_PAINT for text in re.findall(pattern, html, re.S) for c in text if ord(c) > 0x7F}
 
 
 def open_face(path, name):
@@ -124,7 +157,7 @@ def join_dashes(font, chars):
                     table.cmap[ord(ch)] = cmap[ord(like)]
 
 
-def fit_line_box(font, chars):
+def line_box(font, chars):
     """Ascent and descent just enough for the glyphs kept (at least the em box)."""
     cmap = font.getBestCmap()
     glyphs = font.getGlyphSet()
@@ -134,7 +167,11 @@ def fit_line_box(font, chars):
         glyphs[cmap[ord(ch)]].draw(pen)
         if pen.bounds:
             bottom, top = min(bottom, pen.bounds[1]), max(top, pen.bounds[3])
-    top, bottom = int(top), int(bottom)
+    return int(top), int(bottom)
+
+
+def set_line_box(font, top, bottom):
+    """The same line box in every file of the font: rows never change height."""
     font["hhea"].ascent, font["hhea"].descent, font["hhea"].lineGap = top, bottom, 0
     os2 = font["OS/2"]
     os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = top, bottom, 0
@@ -164,13 +201,51 @@ def licence_text(font, debian_copyright):
         name.getDebugName(0),
         name.getDebugName(7) or "",
         "",
-        "The page's fonts/bgz-mono.woff2 is a Modified Version of this font: cut down to the",
+        "The page's fonts/bgz-mono-*.woff2 are a Modified Version of this font: cut down to the",
         "characters the game prints, a few of them mapped to the face's own full-width",
         "glyphs (the em dash to its box-drawing line), and the line height set to the",
         "glyphs kept.",
         "",
     ]
     return "\n".join(head + lines) + "\n"
+
+
+def unicode_range(chars):
+    """A CSS unicode-range naming exactly these characters."""
+    codes, spans = sorted(ord(c) for c in chars), []
+    for code in codes:
+        if spans and spans[-1][1] == code - 1:
+            spans[-1][1] = code
+        else:
+            spans.append([code, code])
+    return ", ".join(f"U+{a:X}" if a == b else f"U+{a:X}-{b:X}" for a, b in spans)
+
+
+def cut(font, unicodes, box, path):
+    """Saves the glyphs of unicodes alone, as WOFF2 with the line box given."""
+    options = subset.Options()
+    options.layout_features = []  # glyphs are drawn one by one: no shaping
+    options.drop_tables += ["GSUB", "GPOS", "vhea", "vmtx", "VORG"]  # nor vertical text
+    options.name_IDs = ["*"]
+    options.notdef_outline = True
+    options.hinting = False
+    options.desubroutinize = True
+    options.flavor = "woff2"
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=unicodes)
+    subsetter.subset(font)
+    set_line_box(font, *box)
+    font.flavor = "woff2"
+    font.save(str(path))
+
+
+FACE_RULE = """@font-face {{
+  font-family: "bgz-mono";
+  src: url("{file}") format("woff2");
+  font-display: block;
+  unicode-range: {range};
+}}
+"""
 
 
 def main(argv):
@@ -185,24 +260,30 @@ def main(argv):
     # The page's texts take what the face has; the browser draws the rest.
     cmap = font.getBestCmap()
     kept = chars | {c for c in page_characters(root) if ord(c) in cmap}
+    parts, taken = [], set()
+    for file, sources in FONT_PARTS:
+        if sources is None:
+            part = kept - taken
+        else:
+            part = set().union(*(source_characters(root / name) for name in sources)) & chars
+            if not taken:
+                part |= {chr(c) for c in range(0x20, 0x7F)} | (first_paint_characters(root) & kept)
+            part -= taken
+        parts.append((file, part))
+        taken |= part
+    box = line_box(font, chars)
     licence = licence_text(font, debian_copyright)
-
-    options = subset.Options()
-    options.layout_features = []  # glyphs are drawn one by one: no shaping
-    options.drop_tables += ["GSUB", "GPOS", "vhea", "vmtx", "VORG"]  # nor vertical text
-    options.name_IDs = ["*"]
-    options.notdef_outline = True
-    options.hinting = False
-    options.desubroutinize = True
-    options.flavor = "woff2"
-    subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=[ord(c) for c in kept])
-    subsetter.subset(font)
-    fit_line_box(font, chars)
+    # Each cut changes the font: every part is cut from a copy of it.
+    saved = io.BytesIO()
+    font.save(saved)
 
     out_dir.mkdir(parents=True, exist_ok=True)
-    font.flavor = "woff2"
-    font.save(str(out_dir / "bgz-mono.woff2"))
+    rules = ["/* The terminal's font, in parts (built by make_font.py). */\n"]
+    for file, part in parts:
+        saved.seek(0)
+        cut(TTFont(saved), [ord(c) for c in part], box, out_dir / file)
+        rules.append(FACE_RULE.format(file=file, range=unicode_range(part)))
+    (out_dir / "bgz-mono.css").write_text("".join(rules), "utf-8")
     (out_dir / "OFL.txt").write_text(licence, "utf-8")
     pathlib.Path(chars_file).write_text("".join(sorted(chars)) + "\n", "utf-8")
 

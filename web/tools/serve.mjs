@@ -91,9 +91,18 @@ function answer(res, status, text) {
   res.end(text + "\n");
 }
 
+// What a connection may hold: at most maxConnections at once (more are
+// closed as they come, before the process runs out of descriptors), and a
+// client that has not sent its whole header within headersTimeout ms, or
+// its whole request within requestTimeout ms, is cut off; the check runs
+// every checkEvery ms.
+const limits = { maxConnections: 256, headersTimeout: 10000, requestTimeout: 30000, checkEvery: 1000 };
+
 // Serves the files under root. extra(req, res) may answer a request first
-// (the tests' stand-in website); it returns true when it did.
-export function startServer({ root, port = 0, host = "127.0.0.1", extra = null }) {
+// (the tests' stand-in website); it returns true when it did. The limits
+// above may be given lower (the tests do).
+export function startServer({ root, port = 0, host = "127.0.0.1", extra = null, ...given }) {
+  const { maxConnections, headersTimeout, requestTimeout, checkEvery } = { ...limits, ...given };
   const base = realpathSync(resolve(root));
   function handle(req, res) {
     if (extra && extra(req, res)) return;
@@ -148,7 +157,7 @@ export function startServer({ root, port = 0, host = "127.0.0.1", extra = null }
     stream.on("error", () => res.destroy());
     stream.pipe(res);
   }
-  const server = createServer((req, res) => {
+  const server = createServer({ headersTimeout, requestTimeout, connectionsCheckingInterval: checkEvery }, (req, res) => {
     try {
       handle(req, res);
     } catch (e) {
@@ -157,8 +166,13 @@ export function startServer({ root, port = 0, host = "127.0.0.1", extra = null }
       else answer(res, 500, "internal error");
     }
   });
+  server.maxConnections = maxConnections;
+  // A malformed request is told so, one too slow that its time is up; then
+  // the connection goes (ended alone, a socket the parser has let go of
+  // would stay open).
   server.on("clientError", (e, socket) => {
-    if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+    const status = e.code === "ERR_HTTP_REQUEST_TIMEOUT" ? "408 Request Timeout" : "400 Bad Request";
+    if (socket.writable) socket.end(`HTTP/1.1 ${status}\r\nConnection: close\r\n\r\n`, () => socket.destroy());
     else socket.destroy();
   });
   return new Promise((done, fail) => {
