@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace bgz {
 
@@ -23,12 +24,11 @@ ReadRecording read_recording_file(const std::string& path) {
         bad.error = "cannot read it";
         return bad;
     }
-    return read_recording(bytes);
+    return read_recording(std::move(bytes));
 }
 
 bool RecordingFile::open(const std::string& path, std::string& why) {
-    f_ = std::fopen(path.c_str(), "wb");
-    if (!f_) why = std::strerror(errno);
+    f_ = open_own_file(path, why);
     return f_ != nullptr;
 }
 
@@ -37,10 +37,12 @@ RecordingFile::~RecordingFile() {
 }
 
 void RecordingFile::write(std::string_view bytes) {
-    if (!f_) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f_);
+    if (!f_ || !failure_.empty()) return;
+    errno = 0;
+    bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size();
     // Out of the process at once: a signal that ends the game leaves it all.
-    std::fflush(f_);
+    whole = std::fflush(f_) == 0 && whole;
+    if (!whole) failure_ = errno ? std::strerror(errno) : "cannot write it";
 }
 
 }  // namespace bgz

@@ -19,8 +19,8 @@ long long steady_us() {
 }  // namespace
 
 ReplayConsole::ReplayConsole(Console& screen, const ReadRecording& rec)
-    : screen_(screen), feed_(true), cut_short_(rec.status == ReadRecording::cut_short) {
-    for (const Answer& a : rec.events) feed_.push(a);
+    : screen_(screen), events_(rec), feed_(true), cut_short_(rec.status == ReadRecording::cut_short) {
+    feed_.draw_from([this](Answer& a) { return events_.next(a); });
 }
 
 const Answer& ReplayConsole::next(Answer::Kind kind) {
@@ -93,12 +93,21 @@ void ReplayConsole::pace(long long ms) {
             screen_.wait_key();
             control();
         }
-        if (left_us <= 0) return;
         long long start = steady_us();
+        if (left_us <= 0) {
+            // Answers that take no time, one after another: the keys are
+            // still looked at now and then, without waiting.
+            if (start - looked_us_ < replay_controls_every_ms * 1000) return;
+            looked_us_ = start;
+            if (!screen_.wait_key_for(0)) return;
+            control();
+            continue;
+        }
         long long wall_us = left_us * 4 / speeds[speed_];
         int wait_ms = static_cast<int>(std::min<long long>((wall_us + 999) / 1000, 1 << 30));
         bool key = screen_.wait_key_for(wait_ms);
-        long long spent = steady_us() - start;
+        looked_us_ = steady_us();
+        long long spent = looked_us_ - start;
         left_us -= spent * speeds[speed_] / 4;
         if (!key) return;
         control();

@@ -16,10 +16,14 @@ namespace bgz {
 
 // A player's pause before a key, longer than this, is shown this long.
 constexpr long long replay_longest_wait_ms = 3000;
+// However little time the answers take (a file can hold a million that
+// take none), the screen's keys are looked at this often, and the page
+// gets its turn.
+constexpr long long replay_controls_every_ms = 20;
 
 class ReplayConsole : public Console {
 public:
-    // rec must be whole or cut short (not bad).
+    // rec must be whole or cut short (not bad), and outlive the console.
     ReplayConsole(Console& screen, const ReadRecording& rec);
 
     void write(std::string_view utf8) override { screen_.write(utf8); }
@@ -56,10 +60,12 @@ private:
     [[noreturn]] void finish();
 
     Console& screen_;
+    RecordedEvents events_;
     AnswerFeed feed_;
     bool cut_short_;
     size_t speed_ = 2;
     bool paused_ = false;
+    long long looked_us_ = 0;  // when the screen's keys were last looked at
 };
 
 }  // namespace bgz

@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -122,12 +123,12 @@ public:
         settle();
         held_.begin_wait(now_ms());
         double end = emscripten_get_now() + ms;
-        for (unsigned start = presses_; presses_ == start;) {
-            double left = end - emscripten_get_now();
-            if (left <= 0) return false;
-            page_next_input_for(left);
-        }
-        return true;
+        unsigned start = presses_;
+        // One turn of the browser at least, even for no time: a caller that
+        // looks for keys without waiting still lets them (and the paint) in.
+        do page_next_input_for(std::max(0.0, end - emscripten_get_now()));
+        while (presses_ == start && emscripten_get_now() < end);
+        return presses_ != start;
     }
     bool held(int vk) override { return held_.held(vk, now_ms()); }
     void swallow_held() override { held_.swallow(now_ms()); }
@@ -317,7 +318,7 @@ EMSCRIPTEN_KEEPALIVE void bgz_release_all() {
 // line), or "" when it can.
 EMSCRIPTEN_KEEPALIVE const char* bgz_recording_error(const char* bytes, int length) {
     static std::string error;
-    bgz::ReadRecording r = bgz::read_recording(std::string_view(bytes, static_cast<size_t>(length)));
+    bgz::ReadRecording r = bgz::read_recording(std::string(bytes, static_cast<size_t>(length)));
     error = r.status == bgz::ReadRecording::bad ? r.error : std::string();
     return error.c_str();
 }
