@@ -5,6 +5,8 @@
 
 #include "platform/win32/windows_api.h"
 #include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <string>
 #include <vector>
@@ -126,6 +128,38 @@ SaveResult replace_file(const std::string& name, std::string_view bytes) {
     }
     if (!ok) DeleteFileW(tmp.c_str());
     return ok ? SaveResult::saved : SaveResult::failed;
+}
+
+std::FILE* open_own_file(const std::string& name, std::string& why) {
+    std::wstring path;
+    if (!resolve_links(win32::widen(name), path)) {
+        why = "a link of another user's";
+        return nullptr;
+    }
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        why = "cannot open it (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    const char* wrong = nullptr;
+    if (GetFileType(h) != FILE_TYPE_DISK)
+        wrong = "not a file";  // a pipe, a device
+    else if (existed && !owned_by_player(path))
+        wrong = "a file of another user's";  // its owner would read all that was typed
+    else if (!SetEndOfFile(h))
+        wrong = "cannot empty it";
+    int fd = wrong ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (!f) {
+        why = wrong ? wrong : "cannot open it";
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(h);
+    }
+    return f;
 }
 
 }  // namespace bgz
