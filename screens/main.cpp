@@ -3,6 +3,7 @@
 // a recording, the game through a console that records or replays it.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/settings.h"
 #include "platform/replay/recording_console.h"
@@ -10,6 +11,23 @@
 #include "platform/replay/replay_console.h"
 #include "platform/system_console.h"
 #include "screens/screens.h"
+
+namespace {
+
+// The recording being written, told of at the very end when it could not
+// be written whole: by then the console has given the terminal back.
+bgz::RecordingFile* g_record = nullptr;
+std::string g_record_path;
+
+void report_recording() {
+    if (!g_record || g_record->failure().empty()) return;
+    std::fprintf(stderr, "bgz: the recording %s could not be written whole: %s\n", g_record_path.c_str(),
+                 g_record->failure().c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);  // whatever the game ended with: what was asked was not done
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bgz::SettingsResult parsed = bgz::parse_settings(argc, argv, [](const char* name) { return std::getenv(name); });
@@ -36,9 +54,15 @@ int main(int argc, char** argv) {
     }
     bgz::RecordingFile record;
     std::string why;
-    if (!s.record.empty() && !record.open(s.record, why)) {
-        std::fprintf(stderr, "bgz: cannot write the recording %s: %s\n", s.record.c_str(), why.c_str());
-        return 2;
+    if (!s.record.empty()) {
+        if (!record.open(s.record, why)) {
+            std::fprintf(stderr, "bgz: cannot write the recording %s: %s\n", s.record.c_str(), why.c_str());
+            return 2;
+        }
+        // Before the console's own handlers, so that this one runs last.
+        g_record = &record;
+        g_record_path = s.record;
+        std::atexit(report_recording);
     }
     // A run asked to be recorded goes to its file; the page records every
     // run by itself.
