@@ -180,5 +180,139 @@ TEST(Recordings, AFullDiskIsToldAtTheEnd) {
     fs::remove(small);
 }
 
+// Records a run in the terminal: the login (with code typed as the save
+// code), then Ctrl+C at the main menu, or wherever the code leads. The
+// recording's bytes.
+std::string recorded_login(const std::string& code = "") {
+    Options o = utf8();
+    o.args.insert(o.args.end(), {"--record", "run.bgzr"});
+    Game g(o);
+    if (!g.started()) return "";
+    if (code.empty()) {
+        log_in(g);
+    } else {
+        g.read_until(new_code_label);
+        size_t mark = g.output().size();
+        g.send(code + "\r");
+        g.read_until("\x1b[?1049l", mark);  // no code: the game ends
+    }
+    g.send("\x03");
+    exit_status(g);
+    return g.read_file("run.bgzr");
+}
+
+// The varint at bytes[at], and where it ends; npos when there is none.
+size_t skip_varint(const std::string& bytes, size_t at) {
+    while (at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0x80)) ++at;
+    return at < bytes.size() ? at + 1 : std::string::npos;
+}
+
+// bytes with its end mark and that mark's check taken off.
+std::string without_end(const std::string& bytes) {
+    for (size_t p = bytes.size() < 40 ? 0 : bytes.size() - 40; p < bytes.size(); ++p) {
+        if (bytes[p] != Answer::end) continue;
+        size_t q = skip_varint(bytes, p + 1);
+        if (q == std::string::npos || bytes[q] != Answer::check) continue;
+        size_t r = skip_varint(bytes, q + 1);
+        if (r != std::string::npos && r + 4 == bytes.size()) return bytes.substr(0, p);
+    }
+    return "";
+}
+
+// bytes, then a check that vouches for all of them.
+std::string checked(std::string bytes) {
+    bytes += static_cast<char>(Answer::check);
+    bytes += '\0';
+    uint32_t crc = crc32(bytes);
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((crc >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// Where a C1 control (U+0080..U+009F) stands in UTF-8 bytes, as a
+// terminal reads them; npos when none does.
+size_t c1_at(const std::string& utf8) {
+    for (size_t i = 0; i + 1 < utf8.size(); ++i)
+        if (static_cast<unsigned char>(utf8[i]) == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) return i;
+    return std::string::npos;
+}
+
+// Runs the replay of bytes written to run.bgzr in the game's folder.
+class ReplayOf {
+public:
+    explicit ReplayOf(const std::string& bytes) {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("bgz-replay-" + std::to_string(rd()));
+        fs::create_directories(dir_);
+        spit(dir_ / "run.bgzr", bytes);
+        Options o = utf8();
+        o.args.insert(o.args.end(), {"--replay", (dir_ / "run.bgzr").string()});
+        game = std::make_unique<Game>(o);
+    }
+    ~ReplayOf() {
+        game.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::unique_ptr<Game> game;
+
+private:
+    fs::path dir_;
+};
+
+TEST(Recordings, AMillionAnswersThatTakeNoTimeLeaveTheControlsAnsweredAndTheMemorySmall) {
+    const std::string login = recorded_login();
+    const std::string cut = without_end(login);
+    ASSERT_FALSE(cut.empty()) << "no end mark at the end of the recording";
+    // The main menu's wait for a key, ended at once, a million times over;
+    // before each wait it reads the clock, which stands still.
+    const char loop[] = {Answer::key, 0, Answer::clock, 0};
+    std::string keys;
+    for (int i = 0; i < 1000000; ++i) keys.append(loop, sizeof loop);
+    const std::string crafted = checked(checked(cut + keys) + std::string{static_cast<char>(Answer::end), '\0'});
+    ASSERT_EQ(read_recording(crafted).status, ReadRecording::whole) << read_recording(crafted).error;
+
+    // The reference: the login alone, replayed to its end.
+    long reference_kib;
+    {
+        ReplayOf ref(login);
+        ASSERT_TRUE(ref.game->read_until("录像播放完毕,按任意键退出", 0, 30000)) << ref.game->output();
+        reference_kib = ref.game->peak_rss_kib();
+        ref.game->send("x");
+        EXPECT_EQ(exit_status(*ref.game), 0);
+    }
+    ReplayOf crafted_run(crafted);
+    Game& g = *crafted_run.game;
+    ASSERT_TRUE(g.read_until(main_menu_title, 0, 30000)) << g.output();
+    size_t mark = g.output().size();
+    g.read_until("\x1b[?2026l", mark);  // a frame or more of the loop
+    long peak_kib = g.peak_rss_kib();
+    mark = g.output().size();
+    long long asked = now_ms();
+    g.send("q");
+    // The bounds are against a hang only; the time is printed.
+    EXPECT_TRUE(g.read_until("\x1b[?1049l", mark, 20000));  // the terminal given back
+    long long quit_ms = now_ms() - asked;
+    EXPECT_EQ(exit_status(g, 20000), 0) << g.since(mark);
+    std::cout << "a million zero-time keys (" << crafted.size() << " bytes): q answered in " << quit_ms
+              << " ms; peak RSS " << peak_kib / 1024.0 << " MB, the login's replay " << reference_kib / 1024.0
+              << " MB\n";
+    // The file's size and a little more, not hundreds of bytes an entry.
+    EXPECT_LT(peak_kib, reference_kib + static_cast<long>(4 * crafted.size() / 1024) + 8 * 1024);
+}
+
+TEST(Recordings, C1ControlsInARecordedLineNeverReachTheTerminal) {
+    // CSI 2J, OSC 8 (a hyperlink) and ST, as C1 controls, typed as the code.
+    const std::string evil = "\xC2\x9B" "2J\xC2\x9D" "8;;http://x.test/\xC2\x9C" "FAKE\xC2\x85\xC2\x9F";
+    const std::string bytes = recorded_login(evil);
+    ASSERT_NE(bytes.find(evil), std::string::npos) << bytes;  // the recording holds them as typed
+    ReplayOf replay(bytes);
+    Game& g = *replay.game;
+    ASSERT_TRUE(g.read_until("录像播放完毕,按任意键退出", 0, 30000)) << g.output();
+    g.send("x");
+    EXPECT_EQ(exit_status(g), 0);
+    EXPECT_EQ(c1_at(g.output()), std::string::npos) << g.output().substr(c1_at(g.output()));
+    EXPECT_NE(g.output().find("2J8;;http://x.test/FAKE"), std::string::npos) << g.output();
+}
+
 }  // namespace
 }  // namespace bgz::pty
