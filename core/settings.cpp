@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/encoding.h"
 #include "platform/url.h"
 
 namespace bgz {
@@ -88,19 +89,20 @@ bool parse_whole(const std::string& v, int low, int high, int& out) {
 bool apply(Settings& s, const std::string& name, const std::string& value, std::string& message) {
     if (name == "site") {
         if (!valid_site(value)) {
-            message = "bgz: the website address must be an http:// or https:// URL: " + value;
+            message = "bgz: the website address must be an http:// or https:// URL: " + shown_safely(value);
             return false;
         }
         s.site = value;
         while (s.site.size() > 8 && s.site.back() == '/') s.site.pop_back();
     } else if (name == "encoding") {
         if (!parse_encoding(value, s.encoding)) {
-            message = "bgz: the encoding must be gbk or utf-8: " + value;
+            message = "bgz: the encoding must be gbk or utf-8: " + shown_safely(value);
             return false;
         }
     } else if (name == "fetch-timeout") {
         if (!parse_whole(value, 1, 3600, s.fetch_timeout_s)) {
-            message = "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: " + value;
+            message =
+                "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: " + shown_safely(value);
             return false;
         }
     } else if (name == "record" || name == "replay") {
@@ -111,7 +113,8 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
         (name == "record" ? s.record : s.replay) = value;
     } else if (name == "chord-window") {
         if (!parse_whole(value, 0, 100, s.chord_window_ms)) {
-            message = "bgz: the chord window must be a whole number of milliseconds from 0 to 100: " + value;
+            message = "bgz: the chord window must be a whole number of milliseconds from 0 to 100: " +
+                      shown_safely(value);
             return false;
         }
     }
@@ -152,7 +155,7 @@ SettingsResult parse_settings(int argc, const char* const* argv,
                 given[k] = arg.substr(flag.size() + 1);
             }
         }
-        if (!known && mistake.empty()) mistake = "bgz: unknown option " + arg + " (see bgz --help)";
+        if (!known && mistake.empty()) mistake = "bgz: unknown option " + shown_safely(arg) + " (see bgz --help)";
     }
 
     // Each setting from the command line, else from the environment. For
