@@ -85,6 +85,30 @@ TEST(LineEditor, EchoesEditsAndEndsLines) {
     }
 }
 
+TEST(LineEditor, ALineAndTheLinesTypedAheadAreCappedAsATerminalCapsThem) {
+    LineEditor ed;
+    // A paste far longer than a line, in pieces: the line keeps its first
+    // bytes, the echo shows no more, and Enter still ends it.
+    const std::string piece = std::string(1000, 'a') + "我";
+    std::string echo;
+    for (int i = 0; i < 5000; ++i) echo += ed.feed(piece);
+    EXPECT_LE(echo.size(), line_editor_max_line);
+    EXPECT_EQ(ed.feed("\r"), "\r\n");
+    std::string line;
+    ASSERT_TRUE(ed.take_line(line));
+    EXPECT_EQ(line, echo);
+    EXPECT_GT(line.size(), line_editor_max_line - 4);  // whole glyphs only
+    // Lines typed ahead fill the queue; the rest are dropped, and a line
+    // taken makes room again.
+    for (int i = 0; i < 100000; ++i) ed.feed("Fd110\r");
+    size_t lines = 0;
+    for (; ed.take_line(line); ++lines) EXPECT_EQ(line, "Fd110");
+    EXPECT_EQ(lines, line_editor_max_queued / 6);
+    ed.feed("again\r");
+    ASSERT_TRUE(ed.take_line(line));
+    EXPECT_EQ(line, "again");
+}
+
 TEST(LineEditor, ResetDropsWhatWasTyped) {
     LineEditor ed;
     ed.feed("old\rhalf");
