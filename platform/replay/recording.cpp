@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "platform/encoding.h"
+
 namespace bgz {
 
 namespace {
@@ -282,13 +284,6 @@ Reader::Got read_fields(Reader& r, RecordedEvent& e, long long& clock) {
     return Got::bad;
 }
 
-// A text from the file, safe to show in a terminal.
-std::string printable(const std::string& s) {
-    std::string out;
-    for (char ch : s.substr(0, 40)) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
-    return out;
-}
-
 ReadRecording failed(std::string why) {
     ReadRecording out;
     out.status = ReadRecording::bad;
@@ -353,7 +348,7 @@ ReadRecording read_recording(std::string bytes_in, std::string_view game_version
             return failed(header_checked ? "damaged (the check at byte " + std::to_string(pos) + " fails)"
                                          : "damaged header (its check fails)");
         if (!header_checked && !game_version.empty() && out.game_version != game_version)
-            return failed("recorded by bgz " + printable(out.game_version) + "; this is bgz " +
+            return failed("recorded by bgz " + shown_safely(std::string_view(out.game_version).substr(0, 40)) + "; this is bgz " +
                           std::string(game_version) + ", whose runs differ");
         header_checked = true;
         out.stop_count = e.count;
