@@ -19,12 +19,17 @@ void HeldKeys::next_frame(long long now_ms) {
     for (Key& k : keys_) {
         if (k.latched && (k.seen || now_ms - k.event >= tap_hold_ms)) k.latched = false;
         k.seen = false;
+        k.kept = false;
     }
 }
 
 void HeldKeys::begin_wait(long long now_ms) {
     next_frame(now_ms);
-    for (Key& k : keys_) k.until = -1;
+    for (Key& k : keys_) {
+        k.until = -1;
+        // A press that ended the last wait had the frame after it.
+        if (k.woke) k.untested = k.woke = false;
+    }
 }
 
 void HeldKeys::release_all() {
@@ -35,14 +40,21 @@ void HeldKeys::swallow(long long now_ms) {
     for (size_t vk = 0; vk < keys_.size(); ++vk) {
         Key& k = keys_[vk];
         if (static_cast<int>(vk) == vk_control) continue;
-        if (!k.latched && !down(static_cast<int>(vk), now_ms) && now_ms >= k.until) continue;
+        if (!k.latched && !k.untested && !k.kept && !down(static_cast<int>(vk), now_ms) && now_ms >= k.until)
+            continue;
         k.swallowed = true;
         k.repeating = false;
         k.latched = false;
+        k.untested = false;
+        k.kept = false;
         k.until = -1;
     }
     // Without releases Ctrl is known only from the byte that brought it.
-    if (mode_ == Mode::fallback) keys_[vk_control].until = -1;
+    if (mode_ == Mode::fallback) {
+        Key& ctrl = keys_[vk_control];
+        ctrl.until = -1;
+        ctrl.untested = ctrl.kept = false;
+    }
 }
 
 void HeldKeys::filter(std::vector<InputEvent>& burst, long long now_ms) {
@@ -57,7 +69,7 @@ void HeldKeys::filter(std::vector<InputEvent>& burst, long long now_ms) {
                     drop = true;
                 else
                     k.swallowed = false;
-            } else if (now_ms - k.last < (k.repeating ? repeat_gap_max_ms : lost_after_ms_)) {
+            } else if (k.last >= 0 && now_ms - k.last < (k.repeating ? repeat_gap_max_ms : lost_after_ms_)) {
                 k.last = now_ms;  // the key repeat goes on
                 k.repeating = true;
                 drop = true;
@@ -96,6 +108,8 @@ void HeldKeys::arrive(int vk, long long now_ms) {
     // delivered a little late does not let the key go.
     long long hold = repeat ? std::max(repeat_gap_min_ms, recent_gap(6) * repeat_hold_halves / 2) : tap_hold_ms;
     k.until = split ? std::max(k.until, now_ms + hold) : now_ms + hold;
+    k.untested = true;
+    k.woke = false;
 }
 
 void HeldKeys::feed_exact(const InputEvent& e, long long now_ms) {
@@ -157,11 +171,28 @@ void HeldKeys::feed(const std::vector<InputEvent>& burst, long long now_ms) {
     }
     if (!any) return;
     for (size_t vk = 0; vk < keys_.size(); ++vk) {
-        if (in_burst[vk])
+        Key& k = keys_[vk];
+        if (in_burst[vk]) {
             arrive(static_cast<int>(vk), now_ms);
-        else if (now_ms - keys_[vk].last > chord_window_ms_)
-            keys_[vk].until = -1;
+        } else if (now_ms - k.last > chord_window_ms_) {
+            // Replaced by newer input, and no longer repeating.
+            k.until = -1;
+            k.untested = k.kept = false;
+            if (k.last >= 0) k.last = -1;
+        }
     }
+}
+
+bool HeldKeys::press_untested() const {
+    for (size_t vk = 0; vk < keys_.size(); ++vk)
+        if (static_cast<int>(vk) != vk_control && keys_[vk].untested && !keys_[vk].woke && !keys_[vk].swallowed)
+            return true;
+    return false;
+}
+
+void HeldKeys::wait_ended() {
+    for (Key& k : keys_)
+        if (k.untested) k.woke = true;
 }
 
 bool HeldKeys::down(int vk, long long now_ms) const {
@@ -180,7 +211,12 @@ bool HeldKeys::held(int vk, long long now_ms) {
         k.seen = true;
         return true;
     }
-    return down(vk, now_ms) || now_ms < k.until;
+    if (k.untested) {
+        k.untested = false;
+        // Its hold ran out (or a wait began) before any test saw it.
+        if (now_ms >= k.until) k.kept = true;
+    }
+    return k.kept || down(vk, now_ms) || now_ms < k.until;
 }
 
 }  // namespace bgz

@@ -630,16 +630,21 @@ void PosixConsole::wait_key() {
     present();
     service();
     held_.begin_wait(now_ms());
-    wait_press();
+    if (!held_.press_untested()) wait_press();
+    held_.wait_ended();
 }
 
 bool PosixConsole::wait_key_for(int ms) {
     present();
     service();
     held_.begin_wait(now_ms());
-    for (const InputEvent& e : wait_press(now_ms() + ms))
-        if (HeldKeys::ends_wait(e)) return true;
-    return false;
+    bool pressed = held_.press_untested();
+    if (!pressed) {
+        std::vector<InputEvent> events = wait_press(now_ms() + ms);
+        pressed = std::any_of(events.begin(), events.end(), HeldKeys::ends_wait);
+    }
+    if (pressed) held_.wait_ended();
+    return pressed;
 }
 
 bool PosixConsole::held(int vk) {
