@@ -601,7 +601,13 @@ std::vector<InputEvent> PosixConsole::wait_press(long long deadline) {
         if (!pressed) {
             // A partial sequence waits only a moment for the rest.
             int idle = deadline < 0 ? -1 : static_cast<int>(std::max(0LL, deadline - now_ms()));
-            if (idle == 0) {  // a partial sequence stays for the next look
+            if (idle == 0) {
+                // No time left: one look at what the terminal holds now (a
+                // partial sequence stays for the next look).
+                if (fill(0)) {
+                    std::vector<InputEvent> more = take();
+                    events.insert(events.end(), more.begin(), more.end());
+                }
                 feed(events);
                 return events;
             }

@@ -246,6 +246,9 @@ public:
         spit(dir_ / "run.bgzr", bytes);
         Options o = utf8();
         o.args.insert(o.args.end(), {"--replay", (dir_ / "run.bgzr").string()});
+        // Under the address sanitizer, memory that was freed is held back
+        // for a while (256 MB of it): that is the sanitizer's, not the game's.
+        o.env.push_back("ASAN_OPTIONS=quarantine_size_mb=1");
         game = std::make_unique<Game>(o);
     }
     ~ReplayOf() {
