@@ -201,6 +201,32 @@ describe("the site", () => {
       await player.waitFor("是否允许游戏访问您的网络?(0否/1是)");  // "#0000" was taken
     });
   }
+
+  // A line holds about 4 KB, as a terminal's does: the rest of a huge
+  // paste is dropped as it comes, and the memory stays small.
+  test("a paste of 50 MB at the login keeps a line's first 4 KB and the heap small", async (t) => {
+    const { page, player, errors } = await browser(t);
+    await page.goto(site.url);
+    await loginShown(page);
+    await player.idle();
+    const heap = () => page.evaluate(() => (window.wasmMemory || window.HEAP8).buffer.byteLength);
+    const before = await heap();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData("text/plain", "#0000" + " ".repeat(50 << 20));
+      document.querySelector("#terminal textarea").dispatchEvent(
+        new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await page.keyboard.press("Enter");
+    await player.waitFor("是否允许游戏访问您的网络?(0否/1是)", 60000);
+    const after = await heap();
+    console.log(`50 MB pasted at the login: the wasm heap ${before >> 20} MB before, ${after >> 20} MB after`);
+    // The paste itself passes through the heap once; nothing grows with it.
+    assert.ok(after < before + (64 << 20), `the heap grew from ${before} to ${after} bytes`);
+    await player.line("0");
+    await player.waitFor("请选择想要游玩的章节:");
+    assert.deepEqual(errors, []);
+  });
 });
 
 describe("the site offline", () => {
