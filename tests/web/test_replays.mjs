@@ -252,7 +252,9 @@ describe("recordings others hand the player", () => {
     });
     await page.waitForSelector("#replay-bar:not([hidden])");
     await player.waitFor("请选择想要游玩的章节:", 30000);
-    await page.evaluate(() => new Promise((done) => setTimeout(done, 500)));  // the loop runs on
+    // From here on only the loop runs: the page's load and start are past.
+    await page.evaluate(() => { window.longest = 0; });
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 1000)));
     const longest = await page.evaluate(() => window.longest);
     const heap = await page.evaluate(() => (window.wasmMemory || window.HEAP8).buffer.byteLength);
     const asked = Date.now();
