@@ -41,7 +41,10 @@ std::string LineEditor::feed(std::string_view typed) {
             }
             std::string_view glyph = typed.substr(i, n);
             i += n;
-            if (current_.size() + n > line_editor_max_line) continue;  // the line is full
+            // A full line, or no room left for it to end: dropped.
+            if (current_.size() + n > line_editor_max_line ||
+                queued_ + current_.size() + n + 1 > line_editor_max_queued)
+                continue;
             current_ += glyph;
             echo += glyph;
         }

@@ -14,9 +14,10 @@
 namespace bgz {
 
 // The bounds of a terminal's line discipline: a line holds at most this
-// many bytes (what comes after is dropped until Enter), and lines typed
-// ahead of the game at most this many in all (later ones are dropped), so
-// that a paste of any size takes this much room.
+// many bytes (what comes after is dropped until Enter), and the lines typed
+// ahead of the game with the one being typed at most this many in all
+// (what comes after is dropped, not even echoed), so that a paste of any
+// size takes this much room.
 constexpr size_t line_editor_max_line = 4095;
 constexpr size_t line_editor_max_queued = 4096;
 

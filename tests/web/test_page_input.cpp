@@ -100,10 +100,16 @@ TEST(LineEditor, ALineAndTheLinesTypedAheadAreCappedAsATerminalCapsThem) {
     EXPECT_GT(line.size(), line_editor_max_line - 4);  // whole glyphs only
     // Lines typed ahead fill the queue; the rest are dropped, and a line
     // taken makes room again.
-    for (int i = 0; i < 100000; ++i) ed.feed("Fd110\r");
-    size_t lines = 0;
-    for (; ed.take_line(line); ++lines) EXPECT_EQ(line, "Fd110");
-    EXPECT_EQ(lines, line_editor_max_queued / 6);
+    echo.clear();
+    for (int i = 0; i < 100000; ++i) echo += ed.feed("Fd110\r");
+    size_t lines = 0, bytes = 0;
+    for (; ed.take_line(line); ++lines) {
+        EXPECT_EQ(std::string("Fd110").rfind(line, 0), 0u) << line;  // the last one may be cut
+        bytes += line.size() + 1;
+    }
+    EXPECT_EQ(lines, line_editor_max_queued / 6 + 1);
+    EXPECT_LE(bytes, line_editor_max_queued);
+    EXPECT_EQ(echo.size(), bytes + lines);  // each line kept and its "\r\n", nothing of the rest
     ed.feed("again\r");
     ASSERT_TRUE(ed.take_line(line));
     EXPECT_EQ(line, "again");

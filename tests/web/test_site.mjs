@@ -202,9 +202,9 @@ describe("the site", () => {
     });
   }
 
-  // A line holds about 4 KB, as a terminal's does: the rest of a huge
-  // paste is dropped as it comes, and the memory stays small.
-  test("a paste of 50 MB at the login keeps a line's first 4 KB and the heap small", async (t) => {
+  // The lines typed ahead hold about 4 KB, as a terminal's do: the rest of
+  // a huge paste is dropped as it comes, and the memory stays small.
+  test("a paste of 50 MB at the login keeps its first 4 KB and the heap small", async (t) => {
     const { page, player, errors } = await browser(t);
     await page.goto(site.url);
     await loginShown(page);
@@ -213,18 +213,20 @@ describe("the site", () => {
     const before = await heap();
     await page.evaluate(() => {
       const data = new DataTransfer();
-      data.setData("text/plain", "#0000" + " ".repeat(50 << 20));
+      // The code, then words on the same line: the network's question
+      // reads the first of them, no number, which says no.
+      data.setData("text/plain", "#0000" + " x".repeat(25 << 20));
       document.querySelector("#terminal textarea").dispatchEvent(
         new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
     });
     await page.keyboard.press("Enter");
-    await player.waitFor("是否允许游戏访问您的网络?(0否/1是)", 60000);
+    await player.waitFor("请选择想要游玩的章节:", 60000);
     const after = await heap();
     console.log(`50 MB pasted at the login: the wasm heap ${before >> 20} MB before, ${after >> 20} MB after`);
     // The paste itself passes through the heap once; nothing grows with it.
     assert.ok(after < before + (64 << 20), `the heap grew from ${before} to ${after} bytes`);
-    await player.line("0");
-    await player.waitFor("请选择想要游玩的章节:");
+    await player.press("Digit1");
+    await player.waitFor("第一关:初探矩阵(冒险中)");
     assert.deepEqual(errors, []);
   });
 });
