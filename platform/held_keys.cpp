@@ -207,15 +207,14 @@ bool HeldKeys::held(int vk, long long now_ms) {
     if (vk < 0 || vk > 0xFF) return false;
     Key& k = keys_[static_cast<size_t>(vk)];
     if (k.swallowed) return false;
+    bool first_look = k.untested;
+    k.untested = false;
     if (k.latched) {
         k.seen = true;
         return true;
     }
-    if (k.untested) {
-        k.untested = false;
-        // Its hold ran out (or a wait began) before any test saw it.
-        if (now_ms >= k.until) k.kept = true;
-    }
+    // Its hold ran out (or a wait began) before any test saw it.
+    if (first_look && now_ms >= k.until) k.kept = true;
     return k.kept || down(vk, now_ms) || now_ms < k.until;
 }
 
