@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cell_grid.h"
@@ -95,7 +96,7 @@ private:
         if (gbk_ && b >= 0x81) {
             if (i + 1 >= bytes.size()) std::abort();  // half a glyph
             n = 2;
-            g = bgz::gbk_to_utf8(bytes.substr(i, 2));
+            g = from_gbk(bytes.substr(i, 2));
             width = 2;
         } else {
             if (!gbk_) n = static_cast<size_t>(bgz::utf8_sequence_length(b));
@@ -124,21 +125,35 @@ private:
         return i + n;
     }
 
+    // A GBK glyph's UTF-8, converted once for the whole run: the few
+    // glyphs the frames use come back over and over.
+    static const std::string& from_gbk(std::string_view two) {
+        static std::unordered_map<unsigned, std::string> known;
+        unsigned key = static_cast<unsigned char>(two[0]) << 8 | static_cast<unsigned char>(two[1]);
+        auto it = known.find(key);
+        if (it == known.end()) it = known.emplace(key, bgz::gbk_to_utf8(two)).first;
+        return it->second;
+    }
+
     size_t escape(std::string_view bytes, size_t i) {
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') std::abort();  // the writer sends CSI only
         size_t j = i + 2;
         bool private_mode = j < bytes.size() && bytes[j] == '?';
         if (private_mode) ++j;
-        std::vector<int> params(1, -1);
+        // The writer sends a few numbers at most: more would be a fault.
+        int params[8] = {-1};
+        size_t count = 1;
         for (; j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';'); ++j) {
-            if (bytes[j] == ';')
-                params.push_back(-1);
-            else
-                params.back() = std::max(params.back(), 0) * 10 + (bytes[j] - '0');
+            if (bytes[j] == ';') {
+                if (count == 8) std::abort();
+                params[count++] = -1;
+            } else {
+                params[count - 1] = std::min(std::max(params[count - 1], 0) * 10 + (bytes[j] - '0'), 1 << 20);
+            }
         }
         if (j >= bytes.size()) std::abort();
         char final = bytes[j];
-        auto p = [&](size_t k) { return k < params.size() && params[k] > 0 ? params[k] : 1; };
+        auto p = [&](size_t k) { return k < count && params[k] > 0 ? params[k] : 1; };
         if (private_mode) {
             if (final != 'h' && final != 'l') std::abort();
             return j + 1;  // synchronized output, the cursor's visibility
@@ -159,7 +174,8 @@ private:
             for (int r = row_ + 1; r < rows_; ++r) erase_line(r, 0);
             break;
         case 'm':
-            for (int v : params) {
+            for (size_t k = 0; k < count; ++k) {
+                int v = params[k];
                 if (v <= 0) colour_ = 7;
                 if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) colour_ = attr_of_sgr(v);
             }
@@ -177,12 +193,20 @@ private:
     int colour_ = 7;
 };
 
+// A frame as the grid lays it out, and where it ends.
+struct Laid {
+    CellGrid grid;
+    bgz::CellPos end;
+};
+Laid laid_out(const std::vector<bgz::TextRun>& frame) {
+    Laid l;
+    for (const bgz::TextRun& r : frame) bgz::lay_out(r.text, r.colour, l.grid, l.end);
+    return l;
+}
+
 // The screen shows the frame: every cell as the grid lays the frame out,
 // a glyph a UTF-8 terminal draws narrower padded with a blank.
-bool shows(const CellGrid& screen, const std::vector<bgz::TextRun>& frame, bool gbk) {
-    CellGrid want;
-    bgz::CellPos pos;
-    for (const bgz::TextRun& r : frame) bgz::lay_out(r.text, r.colour, want, pos);
+bool shows(const CellGrid& screen, const CellGrid& want, bool gbk) {
     for (size_t r = 0; r < screen.size(); ++r) {
         for (size_t c = 0; c < screen[r].size(); ++c) {
             GridCell w = r < want.size() && c < want[r].size() ? want[r][c] : GridCell{};
@@ -198,13 +222,10 @@ bool shows(const CellGrid& screen, const std::vector<bgz::TextRun>& frame, bool 
 }
 
 // Whether the frame fits the window, as the writer measures it.
-bool fits(const std::vector<bgz::TextRun>& frame, int cols, int rows) {
-    CellGrid grid;
-    bgz::CellPos pos;
-    for (const bgz::TextRun& r : frame) bgz::lay_out(r.text, r.colour, grid, pos);
-    int used = std::max(1, pos.col > 0 ? pos.row + 1 : pos.row);
+bool fits(const Laid& l, int cols, int rows) {
+    int used = std::max(1, l.end.col > 0 ? l.end.row + 1 : l.end.row);
     int widest = 0;
-    for (const auto& line : grid) widest = std::max(widest, static_cast<int>(line.size()));
+    for (const auto& line : l.grid) widest = std::max(widest, static_cast<int>(line.size()));
     return widest <= cols && used <= rows;
 }
 
@@ -270,7 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // terminal, which no screen of the game is tall enough to meet.
             std::vector<bgz::TextRun> echoed = frame;
             echoed.push_back({colour, line + "\n"});
-            if (!fits(echoed, cols, rows - 1)) break;
+            if (!fits(laid_out(echoed), cols, rows - 1)) break;
             term.play(w.present_for_input());
             term.play((gbk ? bgz::utf8_to_gbk(line) : line) + "\n");
             w.note_echo(line);
@@ -279,7 +300,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         }
-        if (check && fits(frame, cols, rows) && !shows(term.grid(), frame, gbk)) std::abort();
+        if (!check) continue;
+        Laid want = laid_out(frame);
+        if (fits(want, cols, rows) && !shows(term.grid(), want.grid, gbk)) std::abort();
     }
     return 0;
 }

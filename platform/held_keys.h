@@ -115,6 +115,8 @@ private:
         bool swallowed = false;   // see swallow()
         bool repeating = false;   // swallowed, and its repeats have begun
     };
+    // The key's state, which a loop over all keys then visits.
+    Key& touch(size_t vk);
     void arrive(int vk, long long now_ms);
     void feed_exact(const InputEvent& e, long long now_ms);
     void learn_gap(long long gap);
@@ -124,6 +126,10 @@ private:
     Mode mode_;
     long long chord_window_ms_;
     std::array<Key, 256> keys_{};
+    // The keys not in their first state, in the order they left it: the
+    // loops over all keys visit these alone.
+    std::array<bool, 256> active_{};
+    std::vector<unsigned char> active_list_;
     long long lost_after_ms_ = lost_release_ms;
     // The last repeat gaps seen, for their median.
     std::array<long long, 7> gaps_{};
