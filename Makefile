@@ -71,9 +71,18 @@ $(WEB_BUILD)/CMakeCache.txt:
 	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBGZ_TESTS=OFF -DBGZ_BENCH=OFF
 
 # SITE=URL fixes the page's website (kept for later builds; SITE= for the
-# default: where the page is served from).
+# default: where the page is served from). Its text goes to cmake as it was
+# typed, through the environment: make never expands it (its value is
+# taken raw, and no make below this one is handed it) and no shell reads
+# it. cmake refuses anything but a plain http(s) address.
+ifeq ($(origin SITE),command line)
+override SITE := $(value SITE)
+export SITE
+MAKEOVERRIDES :=
+SITE_GIVEN := yes
+endif
 web: web/node_modules/.package-lock.json $(WEB_BUILD)/CMakeCache.txt
-	$(if $(filter command line,$(origin SITE)),$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DBGZ_SITE="$(SITE)")
+	$(if $(SITE_GIVEN),$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) "-DBGZ_SITE=$$SITE")
 	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # Serves the site at http://127.0.0.1:8000 (PORT=... for another port),

@@ -14,7 +14,7 @@
 #include "io/console.h"
 #include "io/engine.h"
 #include "replay/recorder.h"
-#include "replay/recording_file.h"
+#include "app/recording_file.h"
 #include "replay/replayer.h"
 
 #ifdef __EMSCRIPTEN__
@@ -26,7 +26,7 @@ extern "C" {
 // line), or "" when it can.
 EMSCRIPTEN_KEEPALIVE const char* bgz_recording_error(const char* bytes, int length) {
     static std::string error;
-    bgz::ReadRecording r = bgz::read_recording(std::string_view(bytes, static_cast<size_t>(length)));
+    bgz::ReadRecording r = bgz::read_recording(std::string(bytes, static_cast<size_t>(length)));
     error = r.status == bgz::ReadRecording::bad ? r.error : std::string();
     return error.c_str();
 }
@@ -94,5 +94,12 @@ int main(int argc, char** argv) {
         status = play(viewer);
     }
     engine.end(status);
+    // Told once the terminal is given back: what was asked was not done,
+    // whatever the game ended with.
+    if (!record.failure().empty()) {
+        std::string line = bgz::trf("bgz: the recording %s could not be written whole", s.record);
+        std::fprintf(stderr, "%s: %s\n", line.c_str(), record.failure().c_str());
+        return 1;
+    }
     return status;
 }

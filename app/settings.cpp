@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/url.h"
+#include "text/encoding.h"
 
 namespace bgz {
 
@@ -91,25 +92,25 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
     if (name == "lang") {
         std::optional<Language> given = parse_language(value);
         if (!given) {
-            message = translate(l, "bgz: the language must be zh or en: %s", value);
+            message = translate(l, "bgz: the language must be zh or en: %s", shown_safely(value));
             return false;
         }
         s.language = *given;
     } else if (name == "site") {
         if (!valid_site(value)) {
-            message = translate(l, "bgz: the website address must be an http:// or https:// URL: %s", value);
+            message = translate(l, "bgz: the website address must be an http:// or https:// URL: %s", shown_safely(value));
             return false;
         }
         s.site = value;
         while (s.site.size() > 8 && s.site.back() == '/') s.site.pop_back();
     } else if (name == "encoding") {
         if (!parse_encoding(value, s.encoding)) {
-            message = translate(l, "bgz: the encoding must be gbk or utf-8: %s", value);
+            message = translate(l, "bgz: the encoding must be gbk or utf-8: %s", shown_safely(value));
             return false;
         }
     } else if (name == "fetch-timeout") {
         if (!parse_whole(value, 1, 3600, s.fetch_timeout_s)) {
-            message = translate(l, "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: %s", value);
+            message = translate(l, "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: %s", shown_safely(value));
             return false;
         }
     } else if (name == "record" || name == "replay") {
@@ -120,7 +121,7 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
         (name == "record" ? s.record : s.replay) = value;
     } else if (name == "chord-window") {
         if (!parse_whole(value, 0, 100, s.chord_window_ms)) {
-            message = translate(l, "bgz: the chord window must be a whole number of milliseconds from 0 to 100: %s", value);
+            message = translate(l, "bgz: the chord window must be a whole number of milliseconds from 0 to 100: %s", shown_safely(value));
             return false;
         }
     }
@@ -169,7 +170,7 @@ SettingsResult parse_settings(int argc, const char* const* argv,
         }
         if (!known && !argv_mistake) {
             argv_mistake = N_("bgz: unknown option %s (see bgz --help)");
-            argv_mistake_word = arg;
+            argv_mistake_word = shown_safely(arg);
         }
     }
 

@@ -1,4 +1,4 @@
-# bgz_add_gtest_suites(target PREFIX prefix LABEL label [PROPERTIES ...])
+# bgz_add_gtest_suites(target PREFIX prefix LABEL label [PROPERTIES ...] [ALONE suite...])
 #
 # Registers one CTest test per GoogleTest suite of target, named
 # prefix + suite ("unit.Toolkit"), so that every name fits an 80-column
@@ -7,7 +7,8 @@
 set(BGZ_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/gtest_suites_list.cmake)
 
 function(bgz_add_gtest_suites target)
-  cmake_parse_arguments(arg "" "PREFIX;LABEL" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(arg "" "PREFIX;LABEL" "PROPERTIES;ALONE" ${ARGN})
+  string(JOIN "," alone ${arg_ALONE})
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   string(JOIN " " properties ${arg_PROPERTIES})
@@ -16,7 +17,7 @@ function(bgz_add_gtest_suites target)
       -D "EXECUTABLE=$<TARGET_FILE:${target}>" -D "OUTPUT=${list_file}"
       -D "PREFIX=${arg_PREFIX}" -D "LABEL=${arg_LABEL}"
       -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
-      -D "PROPERTIES=${properties}"
+      -D "PROPERTIES=${properties}" -D "ALONE=${alone}"
       -P ${BGZ_GTEST_SUITES_SCRIPT}
     BYPRODUCTS ${list_file}
     VERBATIM)

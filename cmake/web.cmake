@@ -7,6 +7,11 @@
 # BGZ_SITE (make web SITE=URL) is the page's website; empty: the folder
 # the page is served from.
 set(BGZ_SITE "" CACHE STRING "the page's website (http or https); empty: where the page is served from")
+# Plain characters only: the address goes into the page as it is.
+if(NOT BGZ_SITE STREQUAL "" AND NOT BGZ_SITE MATCHES "^https?://[A-Za-z0-9._~:/-]+$")
+  set(BGZ_SITE "" CACHE STRING "the page's website (http or https); empty: where the page is served from" FORCE)
+  message(FATAL_ERROR "SITE must be a plain http:// or https:// URL (letters, digits and . _ ~ : / -)")
+endif()
 
 set(BGZ_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(BGZ_PAGE_SOURCE ${CMAKE_SOURCE_DIR}/web/src)

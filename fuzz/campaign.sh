@@ -17,6 +17,9 @@ src=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 [ -n "$root" ] || root=$logs/corpus
+# A sanitizer's report ends the target with its input kept, whatever the
+# build's recovery flags.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}
 
 names=()
 pids=()

@@ -3,7 +3,8 @@
 // bytes pick, in either mode. After every step no key counts as held
 // without a reason: a press or repeat within the longest timed hold (no
 // releases), a key down since an exact press or repeat within its
-// time-out (a release ends it), or a press no frame has ended yet.
+// time-out (a release ends it), or a press no frame has ended yet (timed
+// presses too: a test that sees one keeps it to its frame's end).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -33,6 +34,7 @@ struct Reason {
     long long exact = -1;    // last exact press or repeat, -1 after an exact release
     long long event = -1;    // last exact press or repeat
     bool latched = false;    // an exact press that no frame has ended yet
+    bool timed = false;      // a timed press that no frame has ended yet
     long long pressed = -1;  // exact press not repeated yet
 };
 
@@ -44,8 +46,10 @@ struct Model {
         for (Reason& r : keys) r = Reason{};
     }
     void frame_ends(long long now) {
-        for (Reason& r : keys)
+        for (Reason& r : keys) {
             if (r.latched && now - r.event >= HeldKeys::tap_hold_ms) r.latched = false;
+            r.timed = false;  // every key is tested after every step
+        }
     }
     // A burst fed at now. Exact events count in their order, timed ones
     // once the whole burst is in, as the set takes them.
@@ -56,8 +60,10 @@ struct Model {
         }
         for (const InputEvent& e : events)
             if (!(exact_mode && e.escape_code) && e.type == InputEvent::Type::key && e.vk > 0 && e.vk < 256 &&
-                e.action != KeyAction::release && !e.modifier)
+                e.action != KeyAction::release && !e.modifier) {
                 keys[static_cast<size_t>(e.vk)].arrived = now;
+                keys[static_cast<size_t>(e.vk)].timed = true;
+            }
     }
     void exact_event(const InputEvent& e, long long now) {
         if (e.type != InputEvent::Type::key || e.vk <= 0 || e.vk > 255) return;
@@ -77,7 +83,7 @@ struct Model {
     }
     bool may_hold(int vk, bool exact_mode, long long now) const {
         const Reason& r = keys[static_cast<size_t>(vk)];
-        if (r.arrived >= 0 && now - r.arrived <= timed_hold_ms) return true;
+        if (r.timed || (r.arrived >= 0 && now - r.arrived <= timed_hold_ms)) return true;
         if (!exact_mode) return false;
         long long lost_after = std::max(HeldKeys::lost_release_ms, longest_first_repeat * 3 / 2);
         return r.latched || (r.exact >= 0 && now - r.exact <= lost_after);

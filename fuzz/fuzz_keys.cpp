@@ -41,6 +41,12 @@ struct Piece {
 };
 
 struct Reader {
+    // Room for as many events and as much text as the input has bytes, at
+    // once: growing them step by step costs more than the decoding.
+    explicit Reader(size_t bytes) {
+        events.reserve(bytes);
+        text.reserve(bytes);
+    }
     KeyStream stream;
     size_t used = 0;  // bytes decoded, from the first piece given on
     std::vector<Taken> events;
@@ -89,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const long long pause_ms[] = {0, 20, KeyStream::escape_wait_ms + 10, KeyStream::idle_give_up_ms + 10};
     std::vector<Piece> pieces;
     std::vector<size_t> starts;  // where each piece starts in the input
+    pieces.reserve(in.size() / chunk + 1);
+    starts.reserve(in.size() / chunk + 1);
     long long now = 1000000;
     for (size_t pos = 0; pos < in.size(); pos += chunk) {
         if (!pieces.empty()) now += pause_ms[(pauses >> (2 * (pieces.size() % 4))) & 3];
@@ -96,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         starts.push_back(pos);
     }
 
-    Reader split;
+    Reader split(in.size());
     split.read(pieces, 0);
     if (split.used != in.size()) std::abort();
 
-    Reader whole;
+    Reader whole(in.size());
     whole.read({{in, 0}}, 0);
     if (whole.used != in.size()) std::abort();
     // All within the wait for the rest of a sequence: as if it came whole.
@@ -114,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // nothing had come before it.
     for (size_t i = 1; i < pieces.size(); ++i) {
         if (pieces[i].at - pieces[i - 1].at < KeyStream::idle_give_up_ms) continue;
-        Reader fresh;
+        Reader fresh(in.size() - starts[i]);
         fresh.read(pieces, i);
         size_t first = 0;
         while (first < split.events.size() && split.events[first].end <= starts[i]) ++first;
@@ -125,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The line input's filter takes the same text.
     bgz::InputDecoder lines;
     std::string text;
+    text.reserve(in.size());
     if (lines.take_text(in, true, text) != in.size() || text != whole.text) std::abort();
     return 0;
 }

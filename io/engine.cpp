@@ -117,15 +117,21 @@ std::vector<InputEvent> Engine::wait_press(long long deadline) {
 void Engine::wait_key() {
     present(Moment::wait);
     held_.begin_wait(driver_.now_ms());
-    wait_press();
+    // Without releases, a press no test has seen yet ends the wait at once.
+    if (!held_.press_untested()) wait_press();
+    held_.wait_ended();
 }
 
 bool Engine::wait_key_for(int ms) {
     present(Moment::timed_wait, ms);
     held_.begin_wait(driver_.now_ms());
-    for (const InputEvent& e : wait_press(driver_.now_ms() + ms))
-        if (HeldKeys::ends_wait(e)) return true;
-    return false;
+    bool pressed = held_.press_untested();
+    if (!pressed) {
+        std::vector<InputEvent> events = wait_press(driver_.now_ms() + ms);
+        pressed = std::any_of(events.begin(), events.end(), HeldKeys::ends_wait);
+    }
+    if (pressed) held_.wait_ended();
+    return pressed;
 }
 
 bool Engine::held(int vk) {

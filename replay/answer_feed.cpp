@@ -12,7 +12,17 @@ void HeldGuess::swallow() {
     if (ctrl) held_.insert(vk_control);
 }
 
+bool AnswerFeed::fill() {
+    if (!q_.empty()) return true;
+    if (!source_) return false;
+    Answer a{Answer::key};
+    if (!source_(a)) return false;
+    q_.push_back(std::move(a));
+    return true;
+}
+
 const Answer* AnswerFeed::take(Answer::Kind kind) {
+    if (ordered_) fill();
     auto it = q_.begin();
     if (ordered_) {
         if (it == q_.end()) {
@@ -44,7 +54,7 @@ const Answer* AnswerFeed::take(Answer::Kind kind) {
 bool AnswerFeed::held(int vk, long long ms_since_wait) {
     bool v = guess_.guess(vk);
     if (ordered_ && out_ == Out::no) {
-        const Answer* next = q_.empty() ? nullptr : &q_.front();
+        const Answer* next = fill() ? &q_.front() : nullptr;
         if (next && next->kind == Answer::flip && next->count == tests_) {
             q_.pop_front();
             guess_.flip(vk);

@@ -59,6 +59,10 @@ public:
     explicit AnswerFeed(bool ordered) : ordered_(ordered) {}
 
     void push(Answer a) { q_.push_back(std::move(a)); }
+    // Answers drawn one at a time, as the game asks, after those pushed
+    // (a replay's, read from the recording's bytes as it goes); the source
+    // returns false when it has no more.
+    void draw_from(std::function<bool(Answer&)> source) { source_ = std::move(source); }
     // Keys held as a function of the key code and the milliseconds since
     // the last wait ended, besides those of the wait's answer; empty
     // std::function removes it.
@@ -82,8 +86,13 @@ public:
     size_t left(Answer::Kind kind) const;
 
 private:
+    // The front answer, drawn from the source when none is pushed; false
+    // when there is none.
+    bool fill();
+
     bool ordered_;
     std::deque<Answer> q_;
+    std::function<bool(Answer&)> source_;
     Answer taken_{Answer::key};
     HeldGuess guess_;
     long long tests_ = 0;  // tests answered as guessed since the last answer

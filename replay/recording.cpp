@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "lang/lang.h"
+#include "text/encoding.h"
 
 namespace bgz {
 
@@ -63,78 +64,115 @@ void RecordingWriter::string(std::string_view s) {
     out_.append(s.data(), s.size());
 }
 
+bool RecordingWriter::fits(size_t before, size_t room_after) {
+    if (out_.size() + room_after <= recording_max_bytes) return true;
+    out_.resize(before);
+    full_ = true;
+    return false;
+}
+
+// Room an entry leaves for what must be able to follow it: a check, then
+// the end mark and its check. Varints of at most 10 bytes, CRCs of 4.
+constexpr size_t check_bytes = 1 + 10 + 4;
+constexpr size_t end_bytes = 1 + 10 + check_bytes;
+
 void RecordingWriter::key(long long ms) {
+    if (!open()) return;
+    size_t before = out_.size();
     tag(Answer::key);
     varint(static_cast<uint64_t>(ms < 0 ? 0 : ms));
+    if (!fits(before, check_bytes + end_bytes)) return;
     tests_ = 0;
     guess_.new_frame();
 }
 
 void RecordingWriter::held(int vk, bool answer) {
+    if (!open()) return;
     if (answer == guess_.guess(vk)) {
         ++tests_;
         return;
     }
+    size_t before = out_.size();
     tag(Answer::flip);
     varint(static_cast<uint64_t>(tests_));
+    if (!fits(before, check_bytes + end_bytes)) return;
     tests_ = 0;
     guess_.flip(vk);
 }
 
 void RecordingWriter::token(long long ms, const std::string& text) {
+    if (!open()) return;
+    size_t before = out_.size();
     tag(Answer::token);
     varint(static_cast<uint64_t>(ms < 0 ? 0 : ms));
     string(text);
-    tests_ = 0;
+    if (fits(before, check_bytes + end_bytes)) tests_ = 0;
 }
 
 void RecordingWriter::integer(long long ms, std::optional<long long> value) {
+    if (!open()) return;
+    size_t before = out_.size();
     tag(Answer::integer);
     varint(static_cast<uint64_t>(ms < 0 ? 0 : ms));
     varint(value ? 1 : 0);
     if (value) varint(zigzag(*value));
-    tests_ = 0;
+    if (fits(before, check_bytes + end_bytes)) tests_ = 0;
 }
 
 void RecordingWriter::fetch(const std::optional<std::string>& body) {
+    if (!open()) return;
+    size_t before = out_.size();
     tag(Answer::fetch);
     varint(body ? 1 : 0);
     if (body) string(*body);
-    tests_ = 0;
+    if (fits(before, check_bytes + end_bytes)) tests_ = 0;
 }
 
 void RecordingWriter::save(SaveResult result) {
+    if (!open()) return;
+    size_t before = out_.size();
     tag(Answer::save);
     varint(static_cast<uint64_t>(save_code(result)));
-    tests_ = 0;
+    if (fits(before, check_bytes + end_bytes)) tests_ = 0;
 }
 
 void RecordingWriter::clock(long long seconds) {
+    if (!open()) return;
+    size_t before = out_.size();
     tag(Answer::clock);
     varint(zigzag(seconds - last_clock_));
+    if (!fits(before, check_bytes + end_bytes)) return;
     last_clock_ = seconds;
     tests_ = 0;
 }
 
 void RecordingWriter::notice(long long ms) {
+    if (!open()) return;
+    size_t before = out_.size();
     tag(Answer::notice);
     varint(static_cast<uint64_t>(ms < 0 ? 0 : ms));
-    tests_ = 0;
+    if (fits(before, check_bytes + end_bytes)) tests_ = 0;
 }
 
-void RecordingWriter::check() {
+void RecordingWriter::check() { write_check(4 + end_bytes); }
+
+void RecordingWriter::write_check(size_t room_after) {
+    if (!open()) return;
+    size_t before = out_.size();
     tag(Answer::check);
     varint(static_cast<uint64_t>(tests_));
+    if (!fits(before, room_after)) return;
     crc_ = crc32(std::string_view(out_).substr(crc_upto_), crc_);
     crc_upto_ = out_.size();
     for (int i = 0; i < 4; ++i) out_ += static_cast<char>((crc_ >> (8 * i)) & 0xFF);
 }
 
 void RecordingWriter::end() {
-    if (ended_) return;
+    if (!open()) return;
+    // Every entry left room for these two.
     tag(Answer::end);
     varint(static_cast<uint64_t>(tests_));
-    check();
+    write_check(4);
     ended_ = true;
 }
 
@@ -235,23 +273,16 @@ Reader::Got read_fields(Reader& r, RecordedEvent& e, long long& clock) {
     case Answer::clock: {
         uint64_t v;
         Got g = r.varint(v);
-        if (g == Got::ok) {
-            clock += unzigzag(v);
-            e.value = clock;
-        }
+        if (g != Got::ok) return g;
+        // A sum past what a 64-bit number holds is no clock: a damaged file.
+        if (__builtin_add_overflow(clock, unzigzag(v), &clock)) return Got::bad;
+        e.value = clock;
         return g;
     }
     case Answer::check: return r.number(e.count);
     case Answer::line: break;
     }
     return Got::bad;
-}
-
-// A text from the file, safe to show in a terminal.
-std::string printable(const std::string& s) {
-    std::string out;
-    for (char ch : s.substr(0, 40)) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
-    return out;
 }
 
 ReadRecording failed(std::string why) {
@@ -263,15 +294,17 @@ ReadRecording failed(std::string why) {
 
 }  // namespace
 
-ReadRecording read_recording(std::string_view bytes, std::string_view game_version) {
+ReadRecording read_recording(std::string bytes_in, std::string_view game_version) {
     using Got = Reader::Got;
-    if (bytes.size() > recording_max_bytes) return failed(tr("文件太大,不是录像"));
-    if (bytes.empty()) return failed(tr("文件是空的,不是录像"));
+    if (bytes_in.size() > recording_max_bytes) return failed(tr("文件太大,不是录像"));
+    if (bytes_in.empty()) return failed(tr("文件是空的,不是录像"));
+    ReadRecording out;
+    out.bytes = std::move(bytes_in);
+    const std::string_view bytes = out.bytes;
     if (bytes.size() < sizeof recording_magic ||
         bytes.substr(0, sizeof recording_magic) != std::string_view(recording_magic, sizeof recording_magic))
         return failed(tr("不是蹦蹦怪盒子的录像"));
     // The header: after the magic, the format and the game's version.
-    ReadRecording out;
     Reader h(bytes.substr(sizeof recording_magic));
     uint64_t format;
     Got g = h.varint(format);
@@ -282,18 +315,20 @@ ReadRecording read_recording(std::string_view bytes, std::string_view game_versi
         return failed(g == Got::short_ ? tr("文件头不完整") : tr("文件头已损坏"));
 
     // Each check covers every byte before its CRC, from the file's first on.
+    // Only the positions are kept: the replay reads the entries again.
     uint32_t crc = 0;
     size_t crc_from = 0, pos = sizeof recording_magic + h.pos();
-    std::vector<RecordedEvent> pending;  // read, not yet vouched for by a check
+    out.events_from = pos;
     bool header_checked = false, ended = false;
-    long long last_check_count = 0, clock = 0;
+    long long clock = 0;
+    RecordedEvent e{Answer::key};
     while (pos < bytes.size()) {
         auto tag = static_cast<unsigned char>(bytes[pos]);
         if (tag < Answer::key || tag > Answer::end)
             return failed(trf("已损坏(第 %d 字节是未知的记录)", static_cast<long long>(pos)));
         if (!header_checked && tag != Answer::check) return failed(tr("文件头已损坏"));
         Reader body(bytes.substr(pos + 1));
-        RecordedEvent e{static_cast<Answer::Kind>(tag)};
+        e.kind = static_cast<Answer::Kind>(tag);
         g = read_fields(body, e, clock);
         if (g == Got::short_) break;
         if (g == Got::bad) return failed(trf("已损坏(第 %d 字节的记录有误)", static_cast<long long>(pos)));
@@ -301,7 +336,6 @@ ReadRecording read_recording(std::string_view bytes, std::string_view game_versi
         if (e.kind != Answer::check) {
             if (ended) return failed(tr("已损坏(结束标记之后还有数据)"));
             ended = e.kind == Answer::end;
-            pending.push_back(std::move(e));
             pos = after;
             continue;
         }
@@ -314,13 +348,12 @@ ReadRecording read_recording(std::string_view bytes, std::string_view game_versi
             return failed(header_checked ? trf("已损坏(第 %d 字节的校验不符)", static_cast<long long>(pos))
                                          : tr("文件头已损坏(校验不符)"));
         if (!header_checked && !game_version.empty() && out.game_version != game_version)
-            return failed(trf("由 bgz %s 录制,这是 bgz %s,两者的游戏过程不同", printable(out.game_version),
+            return failed(trf("由 bgz %s 录制,这是 bgz %s,两者的游戏过程不同", shown_safely(std::string_view(out.game_version).substr(0, 40)),
                               std::string(game_version)));
         header_checked = true;
-        for (auto& p : pending) out.events.push_back(std::move(p));
-        pending.clear();
-        last_check_count = e.count;
+        out.stop_count = e.count;
         pos = after + 4;
+        out.events_to = pos;
         if (ended) {
             if (pos != bytes.size()) return failed(tr("已损坏(结束标记之后还有数据)"));
             out.status = ReadRecording::whole;
@@ -329,11 +362,32 @@ ReadRecording read_recording(std::string_view bytes, std::string_view game_versi
     }
     if (!header_checked) return failed(tr("文件头不完整"));
     // No end mark: the run stops where the last check vouches for it.
-    RecordedEvent stop{Answer::end};
-    stop.count = last_check_count;
-    out.events.push_back(stop);
     out.status = ReadRecording::cut_short;
     return out;
+}
+
+RecordedEvents::RecordedEvents(const ReadRecording& rec) : rec_(rec), pos_(rec.events_from) {}
+
+bool RecordedEvents::next(RecordedEvent& e) {
+    const std::string_view bytes = rec_.bytes;
+    while (!done_ && pos_ < rec_.events_to) {
+        e = RecordedEvent{static_cast<Answer::Kind>(bytes[pos_])};
+        Reader body(bytes.substr(pos_ + 1, rec_.events_to - pos_ - 1));
+        // Read once already, to the last check: these reads cannot fail.
+        if (read_fields(body, e, clock_) != Reader::Got::ok) break;
+        pos_ += 1 + body.pos();
+        if (e.kind != Answer::check) return true;
+        pos_ += 4;  // its CRC
+    }
+    if (done_ || rec_.status != ReadRecording::cut_short) {
+        done_ = true;
+        return false;
+    }
+    // The end event that stands for the missing end mark.
+    done_ = true;
+    e = RecordedEvent{Answer::end};
+    e.count = rec_.stop_count;
+    return true;
 }
 
 }  // namespace bgz

@@ -19,8 +19,8 @@ long long steady_us() {
 }  // namespace
 
 Replayer::Replayer(Console& viewer, const ReadRecording& rec)
-    : viewer_(viewer), feed_(true), cut_short_(rec.status == ReadRecording::cut_short) {
-    for (const Answer& a : rec.events) feed_.push(a);
+    : viewer_(viewer), events_(rec), feed_(true), cut_short_(rec.status == ReadRecording::cut_short) {
+    feed_.draw_from([this](Answer& a) { return events_.next(a); });
 }
 
 const Answer& Replayer::next(Answer::Kind kind) {
@@ -90,25 +90,53 @@ void Replayer::pace(long long ms) {
     for (;;) {
         while (paused_) {
             viewer_.wait_key();
-            control();
+            control(true);
         }
-        if (left_us <= 0) return;
         long long start = steady_us();
+        if (left_us <= 0) {
+            // Answers that take no time, one after another: the keys are
+            // still looked at now and then, without waiting.
+            if (start - looked_us_ < replay_controls_every_ms * 1000) return;
+            looked_us_ = start;
+            // A key that went down meanwhile, while the run drew, counts too.
+            if (!control(viewer_.wait_key_for(0))) return;
+            continue;
+        }
         long long wall_us = left_us * 4 / speeds[speed_];
         int wait_ms = static_cast<int>(std::min<long long>((wall_us + 999) / 1000, 1 << 30));
         bool key = viewer_.wait_key_for(wait_ms);
-        long long spent = steady_us() - start;
+        looked_us_ = steady_us();
+        long long spent = looked_us_ - start;
         left_us -= spent * speeds[speed_] / 4;
         if (!key) return;
-        control();
+        control(true);
     }
 }
 
-void Replayer::control() {
-    if (viewer_.held('Q')) throw Quit{0};
-    if (viewer_.held(vk_space)) paused_ = !paused_;
-    if ((viewer_.held(vk_oem_plus) || viewer_.held(vk_add)) && speed_ + 1 < std::size(speeds)) ++speed_;
-    if ((viewer_.held(vk_oem_minus) || viewer_.held(vk_subtract)) && speed_ > 0) --speed_;
+bool Replayer::control(bool pressed) {
+    // Each control acts once for each time its key goes down: after a wait
+    // that a press ended, whatever is held is that press.
+    if (pressed) held_quit_ = held_pause_ = held_faster_ = held_slower_ = false;
+    auto went_down = [](bool now, bool& was) {
+        bool fresh = now && !was;
+        was = now;
+        return fresh;
+    };
+    bool acted = false;
+    if (went_down(viewer_.held('Q'), held_quit_)) throw Quit{0};
+    if (went_down(viewer_.held(vk_space), held_pause_)) {
+        paused_ = !paused_;
+        acted = true;
+    }
+    if (went_down(viewer_.held(vk_oem_plus) || viewer_.held(vk_add), held_faster_)) {
+        if (speed_ + 1 < std::size(speeds)) ++speed_;
+        acted = true;
+    }
+    if (went_down(viewer_.held(vk_oem_minus) || viewer_.held(vk_subtract), held_slower_)) {
+        if (speed_ > 0) --speed_;
+        acted = true;
+    }
+    return acted;
 }
 
 void Replayer::finish() { throw Quit{show_end()}; }

@@ -25,10 +25,15 @@ int show_replay(Console& viewer, const ReadRecording& rec, const std::function<v
 
 // A player's pause before a key, longer than this, is shown this long.
 constexpr long long replay_longest_wait_ms = 3000;
+// However little time the answers take (a file can hold a million that
+// take none), the viewer's keys are looked at this often, and the page
+// gets its turn.
+constexpr long long replay_controls_every_ms = 20;
 
 class Replayer final : public Input, public World {
 public:
-    // rec must be whole or cut short (not bad). The viewer is the console
+    // rec must be whole or cut short (not bad), and outlive the replayer.
+    // The viewer is the console
     // the run is shown on, whose keys steer the showing.
     Replayer(Console& viewer, const ReadRecording& rec);
 
@@ -65,8 +70,9 @@ private:
     // Shows the run for ms of its time, at the chosen speed, minding the
     // controls meanwhile.
     void pace(long long ms);
-    // A key of the screen's ended a wait: acts on it.
-    void control();
+    // Acts on the viewer's control keys that went down since the last look
+    // (pressed: a press has just ended a wait); true when one did.
+    bool control(bool pressed);
     // The recording has nothing more for the game: says why and ends.
     [[noreturn]] void finish();
     // Says why the recording has nothing more and waits for a key; the
@@ -74,10 +80,14 @@ private:
     int show_end();
 
     Console& viewer_;
+    RecordedEvents events_;
     AnswerFeed feed_;
     bool cut_short_;
     size_t speed_ = 2;
     bool paused_ = false;
+    long long looked_us_ = 0;  // when the viewer's keys were last looked at
+    // Whether each control's key was down at the last look.
+    bool held_quit_ = false, held_pause_ = false, held_faster_ = false, held_slower_ = false;
 };
 
 }  // namespace bgz

@@ -26,10 +26,13 @@ void for_each_glyph(std::string_view s, F f) {
     }
 }
 
-// A control byte, which never reaches the screen as a glyph.
+// A control character, which never reaches the screen as a glyph: C0, DEL
+// and C1 (U+0080 to U+009F, which a terminal obeys: U+009B is CSI, U+009D
+// OSC).
 inline bool is_control(std::string_view glyph) {
     unsigned char b = static_cast<unsigned char>(glyph[0]);
-    return b < 0x20 || b == 0x7F;
+    if (b < 0x20 || b == 0x7F) return true;
+    return b == 0xC2 && glyph.size() == 2 && static_cast<unsigned char>(glyph[1]) < 0xA0;
 }
 
 // One screen cell: a glyph's UTF-8 bytes packed into a number (' ' for a

@@ -14,7 +14,11 @@
 // newer input replaces them, the next wait for a key begins, or a short time
 // after their last arrival ends: a tap counts about as long as a real tap,
 // and a repeating key about one and a half of the terminal's repeat
-// intervals, learned from the bytes.
+// intervals, learned from the bytes. A press that no test has seen yet
+// counts until one has (through the frame of that test), however long the
+// frame it came in took: a wait for a key that begins meanwhile ends at
+// once (a press ends one wait at most). A terminal repeats only the last key pressed, so a press of another
+// key ends the repeat of every earlier one: their next byte is a new press.
 #pragma once
 
 #include <array>
@@ -80,6 +84,12 @@ public:
     // (a press already let go does not count here).
     bool down(int vk, long long now_ms) const;
 
+    // Fallback: a press of a key (not a modifier) that no test has seen yet
+    // and that has ended no wait, which ends a wait for a key at once.
+    bool press_untested() const;
+    // A wait for a key ended: the presses so far have ended one.
+    void wait_ended();
+
     // The terminal's key repeat interval as learned so far; 0 before any.
     long long repeat_interval_ms() const;
 
@@ -96,12 +106,17 @@ private:
         long long event = -1;     // last press or repeat
         long long pressed = -1;   // last press, -1 once it repeated
         // fallback
-        long long last = -1;      // last arrival, -1 none
+        long long last = -1;      // last arrival, -1 none (or its repeat ended)
         long long until = -1;     // held before this moment
+        bool untested = false;    // arrived, and no test has seen it yet
+        bool woke = false;        // untested, and it ended a wait already
+        bool kept = false;        // first tested after its hold: held to the frame's end
         // both
         bool swallowed = false;   // see swallow()
         bool repeating = false;   // swallowed, and its repeats have begun
     };
+    // The key's state, which a loop over all keys then visits.
+    Key& touch(size_t vk);
     void arrive(int vk, long long now_ms);
     void feed_exact(const InputEvent& e, long long now_ms);
     void learn_gap(long long gap);
@@ -111,6 +126,10 @@ private:
     Mode mode_;
     long long chord_window_ms_;
     std::array<Key, 256> keys_{};
+    // The keys not in their first state, in the order they left it: the
+    // loops over all keys visit these alone.
+    std::array<bool, 256> active_{};
+    std::vector<unsigned char> active_list_;
     long long lost_after_ms_ = lost_release_ms;
     // The last repeat gaps seen, for their median.
     std::array<long long, 7> gaps_{};

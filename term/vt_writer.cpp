@@ -53,7 +53,8 @@ std::string csi(int n, char final) { return n == 1 ? std::string("\x1b[") + fina
 
 int utf8_terminal_width(std::string_view glyph) {
     if (glyph.empty()) return 0;
-    if (static_cast<unsigned char>(glyph[0]) < 0x80) return is_control(glyph) ? 0 : 1;
+    if (is_control(glyph)) return 0;
+    if (static_cast<unsigned char>(glyph[0]) < 0x80) return 1;
     return is_wide(decode_utf8(glyph)) ? 2 : 1;
 }
 

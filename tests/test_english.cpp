@@ -12,7 +12,7 @@
 #include "lang/lang.h"
 #include "level_walk.h"
 #include "replay/recording.h"
-#include "replay/recording_file.h"
+#include "app/recording_file.h"
 #include "replay/recorder.h"
 #include "replay/replayer.h"
 #include "game/screens/notice_format.h"

@@ -264,6 +264,11 @@ TEST(HeldKeysSwallow, RepeatsOfTheSwallowedKeyAreDropped) {
          {{500, "\x1a", 0, false}, {530, "\x1a", 0, false}, {560, "\x1a", 0, false},
           {800, "\x1a", 1, true}}},
         {"fallback: another key is not swallowed", Mode::fallback, "\x1a", {{40, "d", 1, false}}},
+        // The terminal repeats only the last key pressed.
+        {"fallback: a press of another key ends the repeat: the next Ctrl+Z is a press", Mode::fallback, "\x1a",
+         {{200, "x", 1, false}, {400, "\x1a", 1, true}}},
+        {"fallback: so does a key within the repeat delay", Mode::fallback, "\x1a",
+         {{100, "d", 1, false}, {150, "\x1a", 1, true}, {180, "\x1a", 1, true}}},
         {"exact: repeats and a press while down are dropped, a release ends it",
          Mode::exact, "\x1b[57442u\x1b[122;5u",
          {{300, "\x1b[122;5:2u", 0, false}, {330, "\x1b[122;5u", 0, false}, {360, "\x1b[122;5:3u", 1, false},
@@ -283,6 +288,41 @@ TEST(HeldKeysSwallow, RepeatsOfTheSwallowedKeyAreDropped) {
             EXPECT_EQ(h.held('Z', s.at), s.z_held) << c.label << " at " << s.at;
         }
     }
+}
+
+TEST(HeldKeysFallback, APressCountsUntilATestHasSeenItHoweverLongItsFrame) {
+    HeldKeys h(Mode::fallback, chord_window);
+    h.feed(events("\r"), 1000);  // the key that ended a wait
+    h.wait_ended();
+    EXPECT_FALSE(h.press_untested());
+    EXPECT_TRUE(h.held(vk_return, 1000));
+    // Inside the frame it began, after that frame's tests: a press that
+    // the next wait must not miss, however late the wait begins.
+    h.feed(events("1"), 1010);
+    h.next_frame(1500);
+    h.begin_wait(1500);
+    EXPECT_TRUE(h.press_untested());  // the wait ends at once
+    h.wait_ended();
+    EXPECT_FALSE(h.press_untested());  // and only that one
+    EXPECT_TRUE(h.held('1', 1501));
+    EXPECT_TRUE(h.held('1', 1700));  // through the frame of its first test
+    EXPECT_FALSE(h.held(vk_return, 1501));
+    h.next_frame(1750);
+    EXPECT_FALSE(h.held('1', 1750));
+    // A key no test looks at ends one wait, not every one after it, and
+    // does not count after the next wait.
+    h.feed(events("x"), 2000);
+    h.begin_wait(2000);
+    EXPECT_TRUE(h.press_untested());
+    h.wait_ended();
+    h.begin_wait(2050);
+    EXPECT_FALSE(h.press_untested());
+    EXPECT_FALSE(h.held('X', 2050));
+    // Newer input overtakes a press nobody saw.
+    h.feed(events("q"), 3000);
+    h.feed(events("w"), 3100);
+    EXPECT_FALSE(h.held('Q', 3100));
+    EXPECT_TRUE(h.held('W', 3100));
 }
 
 TEST(HeldKeysExact, AChordTappedInOnePacketIsAChord) {

@@ -157,6 +157,52 @@ TEST_F(Replay, AnswersThatDoNotFitTheGameStopItWithStatusTwo) {
     EXPECT_EQ(screen.screen().text(), "bgz: 录像与游戏对不上(已损坏),无法继续播放");
 }
 
+// Entries written as raw bytes after a good header, then a check that
+// vouches for them: a file a writer would never make, with sound checks.
+std::string vouched(const std::string& entries) {
+    std::string bytes = RecordingWriter(BGZ_VERSION).pending() + entries + "\x09\x00";
+    uint32_t crc = crc32(bytes);
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((crc >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+TEST(RecordingFile, ClocksThatAddUpPastSixtyFourBitsAreDamage) {
+    // zigzag(INT64_MAX): ten bytes of 0xFE FF .. 01.
+    const std::string most = "\x07\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01";
+    const std::string least = "\x07\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01";  // INT64_MIN
+    ASSERT_EQ(read_recording(vouched(most)).status, ReadRecording::cut_short);
+    ASSERT_EQ(read_recording(vouched(most + least)).status, ReadRecording::cut_short);  // back to -1
+    const size_t second = RecordingWriter(BGZ_VERSION).pending().size() + most.size();
+    for (const std::string& entries : {most + most, least + least}) {
+        ReadRecording r = read_recording(vouched(entries));
+        EXPECT_EQ(r.status, ReadRecording::bad);
+        EXPECT_EQ(r.error, "已损坏(第 " + std::to_string(second) + " 字节的记录有误)");
+    }
+}
+
+TEST(RecordingFile, TheWriterStaysWithinWhatTheReaderTakes) {
+    RecordingWriter w(BGZ_VERSION);
+    const std::string line(recording_max_string + 1000, 'x');  // cut to the bound
+    long long tokens = 0;
+    for (; !w.full() && tokens < 1000; ++tokens) {
+        w.token(10, line);
+        w.check();
+    }
+    EXPECT_TRUE(w.full());
+    w.key(5);
+    w.end();
+    const std::string bytes = w.pending();
+    EXPECT_LE(bytes.size(), recording_max_bytes);
+    EXPECT_GT(bytes.size(), recording_max_bytes - recording_max_string - 100);
+    ReadRecording r = read_recording(bytes);
+    ASSERT_EQ(r.status, ReadRecording::cut_short) << r.error;  // no end mark: it stopped before
+    RecordedEvents events(r);
+    long long read = 0;
+    for (RecordedEvent e{Answer::key}; events.next(e) && e.kind == Answer::token; ++read)
+        EXPECT_EQ(e.text.size(), recording_max_string);
+    EXPECT_EQ(read, tokens - 1);  // the one that did not fit is left out
+}
+
 TEST(RecordingFile, ABadOneGetsItsOneLineReason) {
     RecordingWriter w(BGZ_VERSION);
     w.token(1200, "#0000");

@@ -105,6 +105,20 @@ TEST(Settings, BadValuesAreRefused) {
     EXPECT_NE(r.message.find("BGZ_SITE"), std::string::npos);
 }
 
+TEST(Settings, ABadValueIsShownWithoutTheControlsItCarries) {
+    // ESC, BEL, C1 CSI and OSC, a malformed byte: each as \xNN; text stays.
+    const char* evil = "https://x\x1b]0;pwned\x07\xC2\x9B" "2J\xC2\x9D\xFF/路径";
+    const std::string shown = "https://x\\x1b]0;pwned\\x07\\xc2\\x9b2J\\xc2\\x9d\\xff/路径";
+    SettingsResult env = parse({}, {{"BGZ_SITE", evil}});
+    EXPECT_EQ(env.message, "bgz: the website address must be an http:// or https:// URL: " + shown + " (from BGZ_SITE)");
+    for (const char* option : {"--site", "--encoding", "--fetch-timeout", "--chord-window"}) {
+        SettingsResult r = parse({option, evil});
+        EXPECT_NE(r.message.find(shown), std::string::npos) << r.message;
+        EXPECT_EQ(r.message.find('\x1b'), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(parse({evil}).message, "bgz: unknown option " + shown + " (see bgz --help)");
+}
+
 TEST(Settings, HelpAndVersion) {
     SettingsResult help = parse({"--help"});
     EXPECT_EQ(help.action, SettingsResult::help);

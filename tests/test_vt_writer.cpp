@@ -175,6 +175,39 @@ TEST(VtWriter, ControlBytesInTextAreNotSent) {
     EXPECT_EQ(w.present(), "\x1b[0;37;40ma[2Jbcd");
 }
 
+// C1 controls (U+0080..U+009F) as UTF-8: U+009B is CSI, U+009D OSC, and a
+// terminal obeys them like ESC [ and ESC ].
+const std::string c1_text = "a\xC2\x9B" "2J\xC2\x9D" "8;;x\xC2\x9C" "b\xC2\x80\xC2\x9F" "c\xC2\xA0";
+
+bool has_c1(const std::string& utf8) {
+    for (size_t i = 0; i + 1 < utf8.size(); ++i)
+        if (static_cast<unsigned char>(utf8[i]) == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)
+            return true;
+    return false;
+}
+
+TEST(VtWriter, C1ControlsAreNotSentByAnyPath) {
+    for (TerminalEncoding e : {TerminalEncoding::utf8, TerminalEncoding::gbk}) {
+        VtWriter w(e);
+        w.set_size(60, 20);
+        w.clear();
+        w.write(c1_text);
+        std::string frame = w.present();
+        EXPECT_FALSE(has_c1(frame)) << frame;
+        if (e == TerminalEncoding::utf8) {
+            // The text around them stays, U+00A0 (no control) too.
+            EXPECT_NE(frame.find("a2J8;;xbc\xC2\xA0"), std::string::npos) << frame;
+        }
+        w.note_echo(c1_text);
+        EXPECT_FALSE(has_c1(w.present_for_input()));
+        EXPECT_FALSE(has_c1(w.plain_text()));
+        EXPECT_FALSE(has_c1(w.notice_box(c1_text, c1_text)));
+        EXPECT_FALSE(has_c1(w.present()));
+    }
+    for (const char* g : {"\xC2\x80", "\xC2\x9B", "\xC2\x9F"}) EXPECT_EQ(utf8_terminal_width(g), 0) << g;
+    EXPECT_EQ(utf8_terminal_width("\xC2\xA0"), 1);
+}
+
 TEST(VtWriter, FrameLargerThanTheWindowShowsAHintUntilItFits) {
     VtWriter w(TerminalEncoding::utf8);
     w.set_size(40, 5);

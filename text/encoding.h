@@ -27,4 +27,13 @@ int utf8_sequence_length(unsigned char lead);
 // It is also the glyph's length in GBK bytes.
 int gbk_width(std::string_view utf8_glyph);
 
+// The length of the glyph that UTF-8 text starts with, when it is text: a
+// printable ASCII character, or a whole, well-formed sequence that is no C1
+// control (U+0080 to U+009F, which a terminal obeys: U+009B is CSI); 0 for
+// a control character, a malformed byte, or nothing.
+size_t text_glyph_length(std::string_view text);
+// Text from outside (a setting, a file name) made safe to show in a
+// terminal: every byte that is not part of a text glyph as \xNN.
+std::string shown_safely(std::string_view text);
+
 }  // namespace bgz

@@ -5,8 +5,9 @@
 // list that is undone in reverse order on every way out: the end of the
 // game (Quit unwinds to main, which ends the driver), Ctrl+C, every signal whose default action ends the process
 // (which then ends the game as it would have) and, as far as a signal
-// handler can (write() and tcsetattr() only), a crash. SIGTSTP undoes the
-// steps, stops, and on SIGCONT sets them up again and redraws the frame.
+// handler can (write() and tcsetattr() only, neither ever waiting on the
+// terminal), a crash. SIGTSTP (and SIGTTIN, SIGTTOU) undoes the steps,
+// stops, and on SIGCONT sets them up again and redraws the frame.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -93,7 +94,10 @@ const int ending_signals[] = {
 // on), a pipe with no reader (the game writes into none of its own; an
 // error message into a closed one is no reason to end).
 const int ignored_signals[] = {SIGXFSZ, SIGPIPE};
-const int job_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+// The stops: Ctrl+Z, and a stop for reading or writing the terminal from
+// the background (sent by kill as well); each gives the terminal back first.
+const int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+const int job_signals[] = {SIGCONT, SIGWINCH};
 
 // All the signals the console handles, in one list.
 struct Signals {
@@ -105,6 +109,7 @@ struct Signals {
         for (int s = SIGRTMIN; s <= SIGRTMAX && count < NSIG; ++s) list[count++] = s;
 #endif
         for (int s : ignored_signals) list[count++] = s;
+        for (int s : stop_signals) list[count++] = s;
         for (int s : job_signals) list[count++] = s;
     }
     const int* begin() const { return list; }
@@ -173,31 +178,46 @@ void restore_terminal(int when = TCSAFLUSH) {
     }
 }
 
+// The restore of a signal handler, which must never wait: a terminal that
+// nobody reads (a hung emulator, a dead SSH link) would keep the game from
+// ending. The writes take what the terminal takes now and give up on the
+// rest; the modes are set at once (TCSANOW: TCSAFLUSH waits for the output
+// to drain) and the input still on its way is dropped after.
+void restore_terminal_without_waiting() {
+    int flags = fcntl(g_out, F_GETFL);
+    if (flags >= 0) fcntl(g_out, F_SETFL, flags | O_NONBLOCK);
+    bool had_modes = g_active[step_termios];
+    restore_terminal(TCSANOW);
+    if (had_modes) tcflush(g_in, TCIFLUSH);
+    // The descriptor is the shell's too: as it was.
+    if (flags >= 0) fcntl(g_out, F_SETFL, flags);
+}
+
 void on_end_signal(int sig) {
-    restore_terminal();
+    restore_terminal_without_waiting();
     posix::stop_running_fetch();
     signal(sig, SIG_DFL);
     raise(sig);  // delivered once the handler returns: the default action
 }
 
-void on_suspend(int) {
+void on_suspend(int sig) {
     int saved_errno = errno;
     sig_atomic_t was[step_count];
     for (int i = 0; i < step_count; ++i) was[i] = g_active[i];
-    restore_terminal(TCSANOW);
-    signal(SIGTSTP, SIG_DFL);
+    restore_terminal_without_waiting();
+    signal(sig, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    raise(sig);  // stops here until SIGCONT
     sigprocmask(SIG_BLOCK, &set, nullptr);
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = on_suspend;
     sa.sa_flags = SA_RESTART;
     sigfillset(&sa.sa_mask);
-    sigaction(SIGTSTP, &sa, nullptr);
+    sigaction(sig, &sa, nullptr);
     for (int i = 0; i < step_count; ++i) {
         if (was[i]) {
             apply_step(i);
@@ -224,7 +244,7 @@ void handler_for(int sig, struct sigaction& sa) {
     std::memset(&sa, 0, sizeof sa);
     sigfillset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    if (sig == SIGTSTP)
+    if (sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU)
         sa.sa_handler = on_suspend;
     else if (sig == SIGCONT)
         sa.sa_handler = on_continue;

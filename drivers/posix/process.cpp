@@ -1,20 +1,23 @@
-// Child processes, spawned with an argument vector (posix_spawnp), never
-// through a shell.
+// Child processes, spawned with an argument vector (posix_spawn of the
+// program found in PATH), never through a shell.
 #include "drivers/process.h"
 
-#include "io/url.h"
 #include "drivers/posix/fetch_child.h"
+#include "drivers/posix/program_search.h"
+#include "io/url.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,11 +72,13 @@ struct FileActions {
 };
 
 pid_t spawn(const std::vector<std::string>& args, FileActions& fa, SpawnAttr& sa) {
+    std::string program = posix::program_in_path(args[0], std::getenv("PATH"));
+    if (program.empty()) return -1;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &fa.fa, &sa.attr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), &fa.fa, &sa.attr, argv.data(), environ) != 0) return -1;
     return pid;
 }
 
@@ -86,6 +91,24 @@ int wait_child(pid_t pid, int options, int& status) {
 }
 
 }  // namespace
+
+std::string posix::program_in_path(const std::string& name, const char* path) {
+    if (name.empty()) return "";
+    if (name.find('/') != std::string::npos) return name;
+    const std::string folders = path ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= folders.size();) {
+        size_t colon = folders.find(':', at);
+        if (colon == std::string::npos) colon = folders.size();
+        std::string folder = folders.substr(at, colon - at);
+        at = colon + 1;
+        if (folder.empty() || folder[0] != '/') continue;
+        std::string program = folder + (folder.back() == '/' ? "" : "/") + name;
+        struct stat st;
+        if (stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(program.c_str(), X_OK) == 0)
+            return program;
+    }
+    return "";
+}
 
 void posix::stop_running_fetch() {
     pid_t pid = static_cast<pid_t>(g_fetch_pid);

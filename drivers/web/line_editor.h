@@ -13,6 +13,14 @@
 
 namespace bgz {
 
+// The bounds of a terminal's line discipline: a line holds at most this
+// many bytes (what comes after is dropped until Enter), and the lines typed
+// ahead of the game with the one being typed at most this many in all
+// (what comes after is dropped, not even echoed), so that a paste of any
+// size takes this much room.
+constexpr size_t line_editor_max_line = 4095;
+constexpr size_t line_editor_max_queued = 4096;
+
 class LineEditor {
 public:
     // Typed or pasted text (UTF-8, as the terminal sends it: "\r" for Enter,
@@ -27,6 +35,7 @@ public:
 private:
     std::string current_;
     std::deque<std::string> lines_;
+    size_t queued_ = 0;  // bytes of lines_, a line end counted for each
 };
 
 }  // namespace bgz

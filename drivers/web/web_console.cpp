@@ -99,6 +99,7 @@ public:
     void show_cursor(bool visible) override { writer_.show_cursor(visible); }
     void present(Moment why, int) override {
         sleeping_ = why == Moment::sleep || why == Moment::hold;
+        yield_owed_ = why == Moment::timed_wait;
         // Line input shows the frame itself once the page echoes.
         if (why == Moment::read) return;
         send(writer_.present());
@@ -110,10 +111,16 @@ public:
     bool poll(int timeout_ms, std::vector<InputEvent>& events) override {
         if (timeout_ms > 0 && sleeping_)
             page_sleep(timeout_ms);
+        else if (queue_.empty() && timeout_ms == 0 && yield_owed_)
+            // A wait for a key gives the browser one turn at least, even for
+            // no time: a replay that looks for keys without waiting still
+            // lets them (and the paint) in.
+            page_next_input_for(0);
         else if (queue_.empty() && timeout_ms < 0)
             page_next_input();
         else if (queue_.empty() && timeout_ms > 0)
             page_next_input_for(timeout_ms);
+        yield_owed_ = false;
         bool came = !queue_.empty();
         events.insert(events.end(), queue_.begin(), queue_.end());
         queue_.clear();
@@ -169,7 +176,8 @@ private:
     std::vector<InputEvent> queue_;  // from the page, not handed to the engine yet
     unsigned ctrl_sources_ = 0;      // keys down that count as Ctrl (bit per key)
     bool line_mode_ = false;
-    bool sleeping_ = false;  // the game sleeps: time passes whatever comes
+    bool sleeping_ = false;    // the game sleeps: time passes whatever comes
+    bool yield_owed_ = false;  // a wait for a key with a time limit has not yielded yet
 };
 
 bool WebDriver::key(const char* code, bool down, bool repeat) {

@@ -5,7 +5,11 @@
 
 #include "text/win32/windows_api.h"
 #include <aclapi.h>
+#include <winioctl.h>
+#include <fcntl.h>
+#include <io.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,24 +54,58 @@ bool owned_by_player(const std::wstring& name) {
     return mine;
 }
 
-// The file a reparse point (or a chain of them) ends at; the name itself
-// when it is none or is not there yet. Nothing when the first one is
-// someone else's: the game writes through the player's own links only.
-// (The rest of a chain is the system's to follow.)
-bool resolve_links(const std::wstring& name, std::wstring& path) {
-    path = name;
-    DWORD attr = GetFileAttributesW(name.c_str());
-    if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    if (!owned_by_player(name)) return false;
-    HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return true;
-    wchar_t buf[MAX_PATH * 2];
-    DWORD n = GetFinalPathNameByHandleW(h, buf, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+// The name a link names: a symbolic link's or a junction's target, made
+// whole against the link's folder when it is relative. False for any
+// other reparse point (a file kept in the cloud, a deduplicated one),
+// which is a file, not a link.
+bool link_target(const std::wstring& link, std::wstring& target) {
+    HANDLE h = CreateFileW(link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    std::vector<BYTE> buf(16 * 1024);  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
+    DWORD got = 0;
+    BOOL ok = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buf.data(), static_cast<DWORD>(buf.size()),
+                              &got, nullptr);
     CloseHandle(h);
-    if (n == 0 || n >= MAX_PATH * 2) return true;
-    path.assign(buf, n);
-    return true;
+    // The reparse data: its tag, then for these two kinds the offsets and
+    // lengths (in bytes) of the names in the path buffer that follows.
+    constexpr DWORD tag_mount_point = 0xA0000003, tag_symlink = 0xA000000C;
+    constexpr size_t names_at = 8, symlink_path_at = names_at + 12, mount_path_at = names_at + 8;
+    if (!ok || got < mount_path_at) return false;
+    DWORD tag;
+    std::memcpy(&tag, buf.data(), sizeof tag);
+    if (tag != tag_symlink && tag != tag_mount_point) return false;
+    size_t path_at = tag == tag_symlink ? symlink_path_at : mount_path_at;
+    WORD offset, length;
+    std::memcpy(&offset, buf.data() + names_at, sizeof offset);
+    std::memcpy(&length, buf.data() + names_at + 2, sizeof length);
+    ULONG flags = 0;
+    if (tag == tag_symlink) std::memcpy(&flags, buf.data() + names_at + 8, sizeof flags);
+    if (path_at + offset + length > got) return false;
+    target.assign(reinterpret_cast<const wchar_t*>(buf.data() + path_at + offset), length / sizeof(wchar_t));
+    if (target.rfind(L"\\??\\", 0) == 0) target.erase(0, 4);  // the NT namespace's prefix
+    if (tag == tag_symlink && (flags & 1)) {  // SYMLINK_FLAG_RELATIVE
+        size_t slash = link.find_last_of(L"\\/");
+        target = (slash == std::wstring::npos ? std::wstring() : link.substr(0, slash + 1)) + target;
+    }
+    return !target.empty();
+}
+
+// The file a reparse point (or a chain of them) ends at; the name itself
+// when it is none or is not there yet. Nothing when any link of the chain
+// is someone else's: the game writes through the player's own links only.
+bool resolve_links(const std::wstring& name, std::wstring& path) {
+    constexpr int max_links = 16;  // a longer chain is a loop
+    path = name;
+    for (int i = 0; i <= max_links; ++i) {
+        DWORD attr = GetFileAttributesW(path.c_str());
+        if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+        std::wstring next;
+        if (!link_target(path, next)) return true;  // a file that is a reparse point of another kind
+        if (!owned_by_player(path)) return false;
+        path = next;
+    }
+    return false;
 }
 
 // An existing file gets new bytes only when the player may write it: a
@@ -126,6 +164,38 @@ SaveResult replace_file(const std::string& name, std::string_view bytes) {
     }
     if (!ok) DeleteFileW(tmp.c_str());
     return ok ? SaveResult::saved : SaveResult::failed;
+}
+
+std::FILE* open_own_file(const std::string& name, std::string& why) {
+    std::wstring path;
+    if (!resolve_links(win32::widen(name), path)) {
+        why = "a link of another user's";
+        return nullptr;
+    }
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        why = "cannot open it (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    const char* wrong = nullptr;
+    if (GetFileType(h) != FILE_TYPE_DISK)
+        wrong = "not a file";  // a pipe, a device
+    else if (existed && !owned_by_player(path))
+        wrong = "a file of another user's";  // its owner would read all that was typed
+    else if (!SetEndOfFile(h))
+        wrong = "cannot empty it";
+    int fd = wrong ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    std::FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (!f) {
+        why = wrong ? wrong : "cannot open it";
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(h);
+    }
+    return f;
 }
 
 }  // namespace bgz

@@ -251,6 +251,34 @@ public:
         return status_;
     }
 
+    // Fills the terminal's output queue, as a terminal that nobody reads
+    // (a hung emulator, a dead SSH link) leaves it: a write of the game's
+    // then waits until the output is read again.
+    void fill_output() {
+        int flags = fcntl(slave_, F_GETFL);
+        fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+        const std::string block(4096, '.');
+        while (::write(slave_, block.data(), block.size()) > 0) {
+        }
+        fcntl(slave_, F_SETFL, flags);
+    }
+
+    // wait_exit() without reading the game's output meanwhile.
+    std::optional<int> wait_exit_unread(int timeout_ms = 10000) {
+        long long end = now_ms() + timeout_ms;
+        while (!status_ && now_ms() < end) {
+            int st;
+            if (waitpid(child_, &st, WNOHANG) == child_) {
+                status_ = st;
+                break;
+            }
+            // waitpid cannot wait with a time limit: look again in a moment.
+            timespec moment = {0, 5 * 1000000};
+            nanosleep(&moment, nullptr);
+        }
+        return status_;
+    }
+
     void resize(int cols, int rows) {
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(cols);

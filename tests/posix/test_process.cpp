@@ -1,6 +1,7 @@
 // The download of the update file and the browser opener, against a real
 // HTTP server on 127.0.0.1 and a stand-in for the browser.
 #include "drivers/process.h"
+#include "drivers/posix/program_search.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -196,6 +197,17 @@ TEST(Fetch, ARedirectIsFollowedAndAnErrorPageIsNoAnswer) {
     EXPECT_FALSE(run_fetch(server.url("/bgz/gone.txt"), 30));
 }
 
+// What a stand-in opener wrote into opened.txt, once it has (the opener
+// runs on its own; the bound is against a hang).
+std::string written_by_opener() {
+    std::string opened;
+    for (int i = 0; i < 500 && opened.empty(); ++i) {
+        opened = fs::exists("opened.txt") ? read_file("opened.txt") : "";
+        if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return opened;
+}
+
 TEST(OpenUrl, StartsTheOpenerWithTheAddressAndDoesNotWait) {
     // A stand-in opener found on PATH: touch, which makes a file named by
     // its argument in the working directory.
@@ -218,12 +230,59 @@ TEST(OpenUrl, StartsTheOpenerWithTheAddressAndDoesNotWait) {
     run_open_url("https://bgz.example.org/bgz/down.html;id");  // refused: runs nothing
     run_open_url("https://bgz.example.org/bgz/down.html");
     setenv("PATH", old_path.c_str(), 1);
-    std::string opened;
-    for (int i = 0; i < 500 && opened.empty(); ++i) {
-        opened = fs::exists("opened.txt") ? read_file("opened.txt") : "";
-        if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(written_by_opener(), "https://bgz.example.org/bgz/down.html\n");
+}
+
+TEST(OpenUrl, NoEmptyOrRelativeElementOfPathMakesTheWorkingFolderAPlaceToLook) {
+    TempDir work;
+    fs::create_directories("bin");
+    fs::create_directories("tools/bin");
+    for (const char* p : {"curl", "bin/curl", "tools/bin/curl", "tools/bin/folder"}) {
+        std::ofstream(p) << "#!/bin/sh\n";
+        fs::permissions(p, fs::perms::owner_all);
     }
-    EXPECT_EQ(opened, "https://bgz.example.org/bgz/down.html\n");
+    fs::create_directories("tools/bin/dir");
+    fs::create_symlink("curl", "tools/bin/linked");
+    const std::string tools = (work.path() / "tools/bin").string();
+    struct Case {
+        const char* path;  // nullptr: no PATH
+        const char* name;
+        std::string found;
+    } cases[] = {
+        {"", "curl", ""},
+        {":", "curl", ""},
+        {"::.:bin", "curl", ""},
+        {nullptr, "no-such-program-here", ""},
+        {":/nonexistent:", "curl", ""},
+        {"", "./curl", "./curl"},  // a path is a path: the player's own words
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path ? c.path : "(none)");
+        EXPECT_EQ(posix::program_in_path(c.name, c.path), c.found);
+    }
+    EXPECT_EQ(posix::program_in_path("curl", (":bin::" + tools).c_str()), tools + "/curl");
+    EXPECT_EQ(posix::program_in_path("curl", (tools + "/").c_str()), tools + "/curl");
+    EXPECT_EQ(posix::program_in_path("dir", tools.c_str()), "");        // a folder
+    EXPECT_EQ(posix::program_in_path("linked", tools.c_str()), tools + "/linked");
+    // The real opener is started from an absolute folder after an empty one,
+    // not a stand-in in the working folder.
+#ifdef __APPLE__
+    const char* opener = "open";
+#else
+    const char* opener = "xdg-open";
+#endif
+    for (const std::string& folder : {std::string("."), tools}) {
+        std::ofstream script(folder + "/" + opener);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << (folder == "." ? "wrong.txt" : "opened.txt") << "\n";
+        script.close();
+        fs::permissions(folder + "/" + opener, fs::perms::owner_all);
+    }
+    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (":" + tools).c_str(), 1);
+    run_open_url("https://bgz.example.org/bgz/down.html");
+    setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(written_by_opener(), "https://bgz.example.org/bgz/down.html\n");
+    EXPECT_FALSE(fs::exists("wrong.txt"));
 }
 
 }  // namespace

@@ -22,12 +22,16 @@
 #include <functional>
 #include <string>
 
+#include "tests/posix/other_user.h"
 #include "tests/support.h"
 
 namespace bgz {
 namespace {
 
 namespace fs = std::filesystem;
+using test::as_other_user;
+using test::in_child;
+using test::nobody;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
@@ -81,16 +85,6 @@ TEST(SaveFilePosix, TheLinksOfThePlayerAreWrittenThroughToTheirTarget) {
     EXPECT_FALSE((replace_file("loop-a", "Dd000") == SaveResult::saved));
 }
 
-// Runs f in a child process; true when it returned true there.
-bool in_child(const std::function<bool()>& f) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(f() ? 0 : 1);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Runs save in a child process with limits of its own; true when the child
 // reported the save as landed.
 template <class Setup>
@@ -98,17 +92,6 @@ bool saved_in_child(Setup setup, const char* code) {
     return in_child([&] {
         setup();
         return replace_file("userdata.txt", code) == SaveResult::saved;
-    });
-}
-
-constexpr uid_t nobody = 65534;
-
-// Runs f in a child as another, unprivileged user: nobody when the tests
-// run as root, else the tests' own user, who is unprivileged already.
-bool as_other_user(const std::function<bool()>& f) {
-    return in_child([&] {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) return false;
-        return f();
     });
 }
 
@@ -157,6 +140,34 @@ TEST(SaveFilePosix, AnotherUsersLinkInASharedFolderIsNeverFollowed) {
     EXPECT_EQ(read_file("private/authorized_keys"), "ssh-ed25519 AAAA root\n");
     EXPECT_EQ(mode_of("private/authorized_keys"), 0600u);
     EXPECT_FALSE(fs::exists("private/planted"));
+}
+
+TEST(SaveFilePosix, AnotherUsersLinkToAFolderOnTheWayIsNeverFollowed) {
+    // The player's own link leads into a shared folder, where another user
+    // made a folder's name a link to a folder of the player's.
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to be a player beside another user";
+    TempDir dir;
+    fs::create_directories("private");
+    fs::create_directories("shared");
+    chmod("shared", 01777);
+    const std::string mine = (dir.path() / "private").string();
+    ASSERT_TRUE(as_other_user([&] { return symlink(mine.c_str(), "shared/pdir") == 0; }));
+    fs::create_symlink(dir.path() / "shared/pdir/userdata.txt", "userdata.txt");
+    fs::create_symlink("shared/pdir", "through");  // the player's link, then the other's
+    for (const char* name : {"userdata.txt", "through/userdata.txt", "shared/pdir/userdata.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(replace_file(name, "Bb100"), SaveResult::failed);
+        std::string why;
+        EXPECT_EQ(open_own_file(name, why), nullptr);
+        EXPECT_EQ(why, "a folder on its way is a link of another user's");
+    }
+    EXPECT_EQ(entries("private"), 0u);
+    // The player's own links to folders, a chain of them, relative and
+    // absolute, are followed to the file.
+    fs::create_symlink(mine, "mine");
+    fs::create_symlink("mine/../private", "again");
+    EXPECT_EQ(replace_file("again/userdata.txt", "Cc000"), SaveResult::saved);
+    EXPECT_EQ(read_file("private/userdata.txt"), "Cc000");
 }
 
 TEST(SaveFilePosix, AFileThePlayerMayNotWriteIsAFailure) {

@@ -1,7 +1,10 @@
 // A story skipped with Ctrl+Z held down: the terminal's repeats of the
 // skipping key neither answer the wait after the story nor leave the
-// level in its first frame. With and without the kitty protocol.
+// level in its first frame. With and without the kitty protocol; and
+// without it, a second Ctrl+Z after another key is a press of its own.
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include "tests/posix/pty_harness.h"
 
@@ -63,6 +66,36 @@ TEST_P(StorySkip, TheHeldSkipKeyAnswersNothingAfterTheStory) {
     // Still in the level: no way back to the chapter menu.
     EXPECT_EQ(g.since(before_key).find("第一关:初探矩阵"), std::string::npos) << g.since(before_key);
 
+    g.send("\x03");
+    std::optional<int> st = g.wait_exit();
+    EXPECT_TRUE(st && WIFEXITED(*st) && WEXITSTATUS(*st) == 130);
+}
+
+// Without release events, a Ctrl+Z that skipped the story, another key,
+// and Ctrl+Z again at once: the other key ended the first one's repeat,
+// so the second is a press of its own and leaves the level.
+TEST(StorySkipPlain, CtrlZAnotherKeyAndCtrlZAgainLeaveTheLevelAtOnce) {
+    Game g(utf8(Replies::da_only));
+    ASSERT_TRUE(g.started());
+    ASSERT_FALSE(try_log_in(g).empty()) << g.output();
+    size_t mark = g.output().size();
+    g.send("1");
+    ASSERT_TRUE(g.read_until("第一关:初探矩阵(冒险中)", mark)) << g.since(mark);
+    mark = g.output().size();
+    g.send("4");
+    ASSERT_TRUE(g.read_until("你重重摔落在地上", mark, 8000)) << g.since(mark);
+    long long first = now_ms();
+    g.send("\x1a");
+    ASSERT_TRUE(g.read_until("按任意键继续游戏", mark)) << g.since(mark);
+    mark = g.output().size();
+    g.send("x");
+    ASSERT_TRUE(g.read_until(level_hint, mark)) << g.since(mark);
+    g.read_until("\x1b[?2026l", g.output().find(level_hint, mark));  // the level's first frame, whole
+    mark = g.output().size();
+    long long second = now_ms();
+    g.send("\x1a");
+    EXPECT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);  // the level is left
+    std::cout << "Ctrl+Z again " << second - first << " ms after the first\n";
     g.send("\x03");
     std::optional<int> st = g.wait_exit();
     EXPECT_TRUE(st && WIFEXITED(*st) && WEXITSTATUS(*st) == 130);

@@ -154,6 +154,21 @@ TEST(Terminal, EverySignalThatEndsTheGameGivesTheTerminalBackFirst) {
     }
 }
 
+TEST(Terminal, AnEndingSignalEndsTheGameWhenNobodyReadsTheTerminal) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Game g(utf8(Replies::kitty));
+        ASSERT_TRUE(g.started());
+        log_in(g);
+        g.fill_output();
+        kill(g.pid(), sig);
+        std::optional<int> st = g.wait_exit_unread();
+        ASSERT_TRUE(st.has_value()) << "still running";
+        EXPECT_TRUE(WIFSIGNALED(*st) && WTERMSIG(*st) == sig);
+        EXPECT_TRUE(same_termios(g.termios_before(), g.termios_now()));
+    }
+}
+
 TEST(Terminal, SigpipeIsNoReasonToEnd) {
     Game g(utf8());
     ASSERT_TRUE(g.started());
@@ -252,19 +267,25 @@ TEST(Terminal, SuspendGivesTheTerminalBackAndContinueRedraws) {
     log_in(g);
     termios in_game = g.termios_now();
     EXPECT_FALSE(same_termios(in_game, g.termios_before()));
-    size_t mark = g.output().size();
-    kill(g.pid(), SIGTSTP);
-    ASSERT_TRUE(g.read_until(alt_screen_off, mark)) << g.since(mark);
-    g.read_for(100);
-    EXPECT_TRUE(same_termios(g.termios_now(), g.termios_before()));
-    EXPECT_NE(g.since(mark).find(kitty_pop), std::string::npos);
-    mark = g.output().size();
-    kill(g.pid(), SIGCONT);
-    ASSERT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
-    std::string back = g.since(mark);
-    EXPECT_EQ(back.find("\x1b[?1049h"), 0u);
-    EXPECT_LT(back.find(kitty_push), back.find(main_menu_title));
-    EXPECT_TRUE(same_termios(g.termios_now(), in_game));
+    size_t mark;
+    // Ctrl+Z, and the stops for the terminal from the background (here
+    // sent by kill), each in turn.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(sig));
+        mark = g.output().size();
+        kill(g.pid(), sig);
+        ASSERT_TRUE(g.read_until(alt_screen_off, mark)) << g.since(mark);
+        g.read_for(100);
+        EXPECT_TRUE(same_termios(g.termios_now(), g.termios_before()));
+        EXPECT_NE(g.since(mark).find(kitty_pop), std::string::npos);
+        mark = g.output().size();
+        kill(g.pid(), SIGCONT);
+        ASSERT_TRUE(g.read_until(main_menu_title, mark)) << g.since(mark);
+        std::string back = g.since(mark);
+        EXPECT_EQ(back.find("\x1b[?1049h"), 0u);
+        EXPECT_LT(back.find(kitty_push), back.find(main_menu_title));
+        EXPECT_TRUE(same_termios(g.termios_now(), in_game));
+    }
     // The game goes on: key 0 saves, Ctrl+C ends it.
     mark = g.output().size();
     g.send(kitty_press('0'));

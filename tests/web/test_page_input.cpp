@@ -85,6 +85,36 @@ TEST(LineEditor, EchoesEditsAndEndsLines) {
     }
 }
 
+TEST(LineEditor, ALineAndTheLinesTypedAheadAreCappedAsATerminalCapsThem) {
+    LineEditor ed;
+    // A paste far longer than a line, in pieces: the line keeps its first
+    // bytes, the echo shows no more, and Enter still ends it.
+    const std::string piece = std::string(1000, 'a') + "我";
+    std::string echo;
+    for (int i = 0; i < 5000; ++i) echo += ed.feed(piece);
+    EXPECT_LE(echo.size(), line_editor_max_line);
+    EXPECT_EQ(ed.feed("\r"), "\r\n");
+    std::string line;
+    ASSERT_TRUE(ed.take_line(line));
+    EXPECT_EQ(line, echo);
+    EXPECT_GT(line.size(), line_editor_max_line - 4);  // whole glyphs only
+    // Lines typed ahead fill the queue; the rest are dropped, and a line
+    // taken makes room again.
+    echo.clear();
+    for (int i = 0; i < 100000; ++i) echo += ed.feed("Fd110\r");
+    size_t lines = 0, bytes = 0;
+    for (; ed.take_line(line); ++lines) {
+        EXPECT_EQ(std::string("Fd110").rfind(line, 0), 0u) << line;  // the last one may be cut
+        bytes += line.size() + 1;
+    }
+    EXPECT_EQ(lines, line_editor_max_queued / 6 + 1);
+    EXPECT_LE(bytes, line_editor_max_queued);
+    EXPECT_EQ(echo.size(), bytes + lines);  // each line kept and its "\r\n", nothing of the rest
+    ed.feed("again\r");
+    ASSERT_TRUE(ed.take_line(line));
+    EXPECT_EQ(line, "again");
+}
+
 TEST(LineEditor, ResetDropsWhatWasTyped) {
     LineEditor ed;
     ed.feed("old\rhalf");

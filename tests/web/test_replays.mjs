@@ -204,6 +204,73 @@ function header(version) {
 }
 const b64 = (bytes) => Buffer.from(bytes).toString("base64url");
 
+// The varint and zigzag of the recording's format, for recordings made here.
+function varint(n) {
+  const out = [];
+  let v = BigInt(n);
+  while (v >= 0x80n) {
+    out.push(Number(v & 0x7fn) | 0x80);
+    v >>= 7n;
+  }
+  out.push(Number(v));
+  return out;
+}
+const zigzag = (n) => (BigInt(n) << 1n) ^ (BigInt(n) < 0n ? -1n : 0n);
+// bytes, then a check that vouches for all of them.
+function checked(bytes) {
+  const body = Buffer.concat([bytes, Buffer.from([9, 0])]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32LE(crc32(body));
+  return Buffer.concat([body, crc]);
+}
+
+describe("recordings others hand the player", () => {
+  const version = process.env.BGZ_VERSION || "";
+  test("a million answers that take no time: the page keeps its turns, q ends it, the heap stays small", async (t) => {
+    // The login of a new game, then the main menu's wait for a key ended
+    // at once, a million times over, its clock standing still.
+    const login = checked(Buffer.concat([
+      checked(Buffer.concat([header(version), Buffer.from([3, 0, 5]), Buffer.from("#0000")])),
+      Buffer.from([4, 0, 1, 0, 7, ...varint(zigzag(1700000000))]),
+    ]));
+    const loop = Buffer.alloc(4000000);
+    for (let i = 0; i < loop.length; i += 4) loop.set([1, 0, 7, 0], i);
+    const bytes = checked(Buffer.concat([checked(Buffer.concat([login, loop])), Buffer.from([10, 0])]));
+    const packed = deflateRawSync(bytes, { level: 9 });
+    const link = `${site.url}#replay=z.${b64(packed)}`;
+    console.log(`a million zero-time keys: ${bytes.length} bytes, a link of ${link.length} characters`);
+    const { page, player, errors } = await open(t, link, {
+      setup: (p) => p.addInitScript(() => {
+        // The longest the page went without a turn of its event loop.
+        window.longest = 0;
+        let last = performance.now();
+        const tick = () => {
+          const now = performance.now();
+          window.longest = Math.max(window.longest, now - last);
+          last = now;
+          setTimeout(tick, 0);
+        };
+        setTimeout(tick, 0);
+      }),
+    });
+    await page.waitForSelector("#replay-bar:not([hidden])");
+    await player.waitFor("请选择想要游玩的章节:", 30000);
+    // From here on only the loop runs: the page's load and start are past.
+    await page.evaluate(() => { window.longest = 0; });
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 1000)));
+    const longest = await page.evaluate(() => window.longest);
+    const heap = await page.evaluate(() => window.bgz.heapBytes());
+    const asked = Date.now();
+    await page.keyboard.press("KeyQ");
+    await page.waitForSelector("#ended:not([hidden])", { timeout: 20000 });
+    console.log(`the page's longest stretch without a turn: ${longest.toFixed(0)} ms; q answered in ` +
+      `${Date.now() - asked} ms; the wasm heap ${heap >> 20} MB`);
+    // In proportion to the file (4 MB), not hundreds of bytes an answer.
+    assert.ok(heap < 64 << 20, `the heap is ${heap} bytes`);
+    assert.deepEqual(errors, []);
+  });
+});
+
 describe("recordings the page cannot play", () => {
   const version = process.env.BGZ_VERSION || "";
   // A whole header, a clock read, and a check that fails.

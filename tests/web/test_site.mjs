@@ -246,6 +246,34 @@ describe("the site", () => {
       await player.waitFor("是否允许游戏访问您的网络?(0否/1是)");  // "#0000" was taken
     });
   }
+
+  // The lines typed ahead hold about 4 KB, as a terminal's do: the rest of
+  // a huge paste is dropped as it comes, and the memory stays small.
+  test("a paste of 50 MB at the login keeps its first 4 KB and the heap small", async (t) => {
+    const { page, player, errors } = await browser(t);
+    await page.goto(site.url);
+    await loginShown(page);
+    await player.idle();
+    const heap = () => page.evaluate(() => window.bgz.heapBytes());
+    const before = await heap();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      // The code, then words on the same line: the network's question
+      // reads the first of them, no number, which says no.
+      data.setData("text/plain", "#0000" + " x".repeat(25 << 20));
+      document.querySelector("#terminal textarea").dispatchEvent(
+        new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await page.keyboard.press("Enter");
+    await player.waitFor("请选择想要游玩的章节:", 60000);
+    const after = await heap();
+    console.log(`50 MB pasted at the login: the wasm heap ${before >> 20} MB before, ${after >> 20} MB after`);
+    // The paste itself passes through the heap once; nothing grows with it.
+    assert.ok(after < before + (64 << 20), `the heap grew from ${before} to ${after} bytes`);
+    await player.press("Digit1");
+    await player.waitFor("第一关:初探矩阵(冒险中)");
+    assert.deepEqual(errors, []);
+  });
 });
 
 describe("the site offline", () => {

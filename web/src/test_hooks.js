@@ -2,7 +2,7 @@
 // for it (window.bgzTestHooks set before the page runs): the visible rows
 // as text, the colours and cells of a text, whether the game waits, and
 // the times each frame was written and drawn.
-import { waiting } from "./bridge.js";
+import { gameModule, waiting } from "./bridge.js";
 import { palette, theme } from "./theme.js";
 import { term } from "./terminal.js";
 
@@ -72,6 +72,11 @@ export function installTestHooks() {
     waiting,
     frames() {
       return frames.slice();
+    },
+    // The size of the game's memory (the wasm heap), in bytes.
+    heapBytes() {
+      const game = gameModule();
+      return game && game.HEAPU8 ? game.HEAPU8.buffer.byteLength : 0;
     },
     // The width of a cell on the screen, in CSS pixels.
     cellWidth() {

@@ -16,13 +16,19 @@ ReadRecording read_recording_file(const std::string& path);
 // A file the recording goes to, each piece handed on at once.
 class RecordingFile {
 public:
-    // Creates or empties the file; false, with why, when it cannot.
+    // Creates or empties the file, as saves are written (open_own_file);
+    // false, with why, when it cannot.
     bool open(const std::string& path, std::string& why);
     ~RecordingFile();
+    // Once a piece cannot be written whole (a full disk, a file size limit),
+    // nothing more is: the file plays up to its last check before that.
     void write(std::string_view bytes);
+    // Why the recording stopped being written; empty while it is whole.
+    const std::string& failure() const { return failure_; }
 
 private:
     std::FILE* f_ = nullptr;
+    std::string failure_;
 };
 
 }  // namespace bgz

@@ -1,8 +1,10 @@
-#include "replay/recording_file.h"
+#include "app/recording_file.h"
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "drivers/file_replace.h"
 #include "lang/lang.h"
 
 namespace bgz {
@@ -25,12 +27,11 @@ ReadRecording read_recording_file(const std::string& path) {
         bad.error = tr("无法读取");
         return bad;
     }
-    return read_recording(bytes);
+    return read_recording(std::move(bytes));
 }
 
 bool RecordingFile::open(const std::string& path, std::string& why) {
-    f_ = std::fopen(path.c_str(), "wb");
-    if (!f_) why = std::strerror(errno);
+    f_ = open_own_file(path, why);
     return f_ != nullptr;
 }
 
@@ -39,10 +40,12 @@ RecordingFile::~RecordingFile() {
 }
 
 void RecordingFile::write(std::string_view bytes) {
-    if (!f_) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f_);
+    if (!f_ || !failure_.empty()) return;
+    errno = 0;
+    bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size();
     // Out of the process at once: a signal that ends the game leaves it all.
-    std::fflush(f_);
+    whole = std::fflush(f_) == 0 && whole;
+    if (!whole) failure_ = errno ? std::strerror(errno) : "cannot write it";
 }
 
 }  // namespace bgz
