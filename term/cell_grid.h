@@ -12,20 +12,6 @@
 
 namespace bgz {
 
-// Calls f for each glyph: one well-formed UTF-8 sequence, or a single byte
-// where the text is malformed.
-template <class F>
-void for_each_glyph(std::string_view s, F f) {
-    for (size_t i = 0; i < s.size();) {
-        size_t n = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(s[i])));
-        if (i + n > s.size()) n = 1;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
-        f(s.substr(i, n));
-        i += n;
-    }
-}
-
 // A control character, which never reaches the screen as a glyph: C0, DEL
 // and C1 (U+0080 to U+009F, which a terminal obeys: U+009B is CSI, U+009D
 // OSC).

@@ -231,13 +231,9 @@ Decoded skip_sequence(std::string_view bytes, bool final) {
 Decoded decode_text(std::string_view bytes, bool final) {
     unsigned char b = static_cast<unsigned char>(bytes[0]);
     if (b < 0x80) return done(1, byte_key(b));
-    size_t n = static_cast<size_t>(utf8_sequence_length(b));
-    if (n == 1) return done(1, key(0));
-    size_t have = std::min(n, bytes.size());
-    for (size_t k = 1; k < have; ++k)
-        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return done(1, key(0));
-    if (have < n) return final ? done(have, key(0)) : done(0);
-    return done(n, key(0));  // a typed character the game has no code for
+    if (size_t n = utf8_glyph_length(bytes, Utf8Rule::shape)) return done(n, key(0));  // a character the game has no code for
+    if (utf8_cut_short(bytes)) return final ? done(bytes.size(), key(0)) : done(0);
+    return done(1, key(0));
 }
 
 }  // namespace

@@ -2,14 +2,6 @@
 
 namespace bgz {
 
-int utf8_sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 1;
-}
-
 int gbk_width(std::string_view utf8_glyph) {
     if (utf8_glyph.empty()) return 0;
     // The euro sign is the one glyph beyond ASCII that GBK holds in one
@@ -19,19 +11,11 @@ int gbk_width(std::string_view utf8_glyph) {
 }
 
 size_t text_glyph_length(std::string_view text) {
-    if (text.empty()) return 0;
-    unsigned char lead = static_cast<unsigned char>(text[0]);
-    size_t n = static_cast<size_t>(utf8_sequence_length(lead));
+    const size_t n = utf8_glyph_length(text, Utf8Rule::strict);
+    if (n == 0) return 0;
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
     if (n == 1) return lead >= 0x20 && lead < 0x7F ? 1 : 0;
-    if (text.size() < n) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
-    unsigned char second = static_cast<unsigned char>(text[1]);
-    if (lead == 0xC2 && second < 0xA0) return 0;   // C1
-    if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
-    if (lead == 0xED && second >= 0xA0) return 0;  // a surrogate
-    if (lead == 0xF0 && second < 0x90) return 0;   // overlong
-    if (lead == 0xF4 && second >= 0x90) return 0;  // past U+10FFFF
+    if (lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) return 0;  // C1
     return n;
 }
 
@@ -51,6 +35,11 @@ std::string shown_safely(std::string_view text) {
         out += hex[b & 15];
     }
     return out;
+}
+
+size_t utf8_bad_length(std::string_view rest) {
+    if (size_t n = utf8_glyph_length(rest, Utf8Rule::strict)) return n;
+    return utf8_cut_short(rest) ? rest.size() : 1;
 }
 
 }  // namespace bgz

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace bgz {
 
 // Converts UTF-8 to GBK. A character GBK lacks becomes '?', and so does
@@ -19,9 +21,6 @@ std::string gbk_to_utf8(std::string_view gbk);
 // for a caller that converts many texts one after the other.
 void gbk_to_utf8(std::string_view gbk, std::string& utf8);
 
-// Length in bytes of the UTF-8 sequence that starts with this byte
-// (1 for a stray continuation or invalid lead byte).
-int utf8_sequence_length(unsigned char lead);
 // Columns one glyph fills on a GBK console: 1 for ASCII and the euro sign
 // (GBK's one single-byte glyph beyond ASCII), 2 for the rest.
 // It is also the glyph's length in GBK bytes.
@@ -32,6 +31,10 @@ int gbk_width(std::string_view utf8_glyph);
 // control (U+0080 to U+009F, which a terminal obeys: U+009B is CSI); 0 for
 // a control character, a malformed byte, or nothing.
 size_t text_glyph_length(std::string_view text);
+// How many bytes of UTF-8 one '?' stands for where text goes to GBK: a
+// character GBK lacks is skipped whole, and so is a sequence cut off by
+// the end of the text; a malformed byte alone.
+size_t utf8_bad_length(std::string_view rest);
 // Text from outside (a setting, a file name) made safe to show in a
 // terminal: every byte that is not part of a text glyph as \xNN.
 std::string shown_safely(std::string_view text);

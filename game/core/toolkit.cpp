@@ -47,9 +47,8 @@ void print(std::string text, Console& h) {
     h.set_colour(col::light_magenta);
     size_t i = 0;
     while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t len = static_cast<size_t>(utf8_sequence_length(lead));
-        if (i + len > text.size()) len = text.size() - i;
+        size_t len = utf8_glyph_length(std::string_view(text).substr(i), Utf8Rule::shape);
+        if (len == 0) len = 1;  // a malformed byte alone
         std::string glyph = text.substr(i, len);
         i += len;
         // The story is timed by its GBK bytes: a glyph of two bytes shows

@@ -100,34 +100,6 @@ std::string converted(std::string_view in, Run run) {
     return result;
 }
 
-// True when bytes start with a well-formed UTF-8 sequence of length len.
-bool valid_utf8(std::string_view s, size_t len) {
-    if (len < 2 || s.size() < len) return false;
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    for (size_t i = 1; i < len; ++i)
-        if ((b(i) & 0xC0) != 0x80) return false;
-    if (b(0) == 0xE0 && b(1) < 0xA0) return false;  // overlong
-    if (b(0) == 0xED && b(1) >= 0xA0) return false;  // surrogate
-    if (b(0) == 0xF0 && b(1) < 0x90) return false;  // overlong
-    if (b(0) == 0xF4 && b(1) >= 0x90) return false;  // above U+10FFFF
-    return true;
-}
-
-// How many bytes of UTF-8 one '?' stands for: a character GBK lacks is
-// skipped whole, and so is a sequence cut off by the end of the text; a
-// malformed byte alone.
-size_t skip_bad_utf8(std::string_view rest) {
-    size_t len = static_cast<size_t>(utf8_sequence_length(static_cast<unsigned char>(rest[0])));
-    if (valid_utf8(rest, len)) return len;
-    if (len > rest.size() && len > 1) {
-        bool prefix = true;
-        for (size_t i = 1; i < rest.size(); ++i)
-            if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) prefix = false;
-        if (prefix) return rest.size();
-    }
-    return 1;
-}
-
 // At most three UTF-8 bytes for each GBK byte (the euro sign, U+FFFD). A
 // bad byte is one U+FFFD; the next byte is read afresh.
 size_t from_gbk(std::string_view gbk, std::string& buf) {
@@ -140,7 +112,7 @@ size_t from_gbk(std::string_view gbk, std::string& buf) {
 std::string utf8_to_gbk(std::string_view utf8) {
     static thread_local const Converter to_gbk("GBK", "UTF-8");
     // A GBK character is never longer than its UTF-8 form.
-    return converted(utf8, [&](std::string& buf) { return convert(to_gbk, utf8, 1, "?", skip_bad_utf8, buf); });
+    return converted(utf8, [&](std::string& buf) { return convert(to_gbk, utf8, 1, "?", utf8_bad_length, buf); });
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {

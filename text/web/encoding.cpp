@@ -52,25 +52,22 @@ void gbk_to_utf8(std::string_view gbk, std::string& utf8) { utf8 = gbk_to_utf8(g
 std::string utf8_to_gbk(std::string_view utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
+        const std::string_view rest = utf8.substr(i);
+        const size_t n = utf8_glyph_length(rest, Utf8Rule::strict);
+        if (n == 0) {
+            // As the terminal's converter does.
+            out += '?';
+            i += utf8_bad_length(rest);
+            continue;
+        }
         unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        size_t n = static_cast<size_t>(utf8_sequence_length(lead));
         if (n == 1) {
-            out += lead < 0x80 ? static_cast<char>(lead) : '?';
+            out += static_cast<char>(lead);
             ++i;
             continue;
         }
         char32_t cp = lead & (0xFF >> (n + 1));
-        bool valid = i + n <= utf8.size();
-        for (size_t k = 1; valid && k < n; ++k) {
-            unsigned char b = static_cast<unsigned char>(utf8[i + k]);
-            valid = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (!valid) {
-            out += '?';
-            ++i;
-            continue;
-        }
+        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         int pair = cp == 0x20AC ? -2 : js_gbk_pair(static_cast<int>(cp));
         if (pair == -2) {
             out += '\x80';  // the euro sign: GBK's one single byte beyond ASCII
