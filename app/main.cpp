@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/settings.h"
 #include <memory>
 #include <string>
+#include "app/settings.h"
 
+#include "app/recording_file.h"
 #include "drivers/system_console.h"
 #include "game/screens/screens.h"
 #include "io/console.h"
 #include "io/engine.h"
 #include "replay/recorder.h"
-#include "app/recording_file.h"
 #include "replay/replayer.h"
 
 #ifdef __EMSCRIPTEN__

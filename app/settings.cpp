@@ -20,30 +20,30 @@ ConsoleOptions console_options(const Settings& s) {
 
 namespace {
 
-const char* const help_text = N_(
-    "用法: bgz [选项]\n"
-    "Usage: bgz [options]\n"
-    "\n"
-    "  --site URL           the game's website, for the update check and the\n"
-    "                       download page (http or https; env BGZ_SITE)\n"
-    "  --encoding ENC       terminal output encoding: gbk or utf-8\n"
-    "                       (env BGZ_ENCODING; default: the locale's)\n"
-    "  --fetch-timeout SEC  time limit of the update download in seconds\n"
-    "                       (env BGZ_FETCH_TIMEOUT; default 10)\n"
-    "  --chord-window MS    in terminals without key releases, how long a key\n"
-    "                       waits for others pressed with it, 0 to 100 ms; 0:\n"
-    "                       no wait, keys a moment apart act apart\n"
-    "                       (env BGZ_CHORD_WINDOW; default 20)\n"
-    "  --record FILE        play, and record the run into FILE as it goes\n"
-    "  --replay FILE        show a recorded run in this terminal: Space pauses,\n"
-    "                       + and - change the speed (1/4x to 8x), q quits\n"
-    "  --lang LANG          the game's language: zh (Chinese) or en (English)\n"
-    "                       (env BGZ_LANG; default: the locale's, LANGUAGE,\n"
-    "                       LC_ALL, LC_MESSAGES or LANG: en* is English)\n"
-    "  --help               this text\n"
-    "  --version            the game's version\n"
-    "\n"
-    "A setting on the command line wins over its environment variable.\n");
+const char* const help_text =
+    N_("用法: bgz [选项]\n"
+       "Usage: bgz [options]\n"
+       "\n"
+       "  --site URL           the game's website, for the update check and the\n"
+       "                       download page (http or https; env BGZ_SITE)\n"
+       "  --encoding ENC       terminal output encoding: gbk or utf-8\n"
+       "                       (env BGZ_ENCODING; default: the locale's)\n"
+       "  --fetch-timeout SEC  time limit of the update download in seconds\n"
+       "                       (env BGZ_FETCH_TIMEOUT; default 10)\n"
+       "  --chord-window MS    in terminals without key releases, how long a key\n"
+       "                       waits for others pressed with it, 0 to 100 ms; 0:\n"
+       "                       no wait, keys a moment apart act apart\n"
+       "                       (env BGZ_CHORD_WINDOW; default 20)\n"
+       "  --record FILE        play, and record the run into FILE as it goes\n"
+       "  --replay FILE        show a recorded run in this terminal: Space pauses,\n"
+       "                       + and - change the speed (1/4x to 8x), q quits\n"
+       "  --lang LANG          the game's language: zh (Chinese) or en (English)\n"
+       "                       (env BGZ_LANG; default: the locale's, LANGUAGE,\n"
+       "                       LC_ALL, LC_MESSAGES or LANG: en* is English)\n"
+       "  --help               this text\n"
+       "  --version            the game's version\n"
+       "\n"
+       "A setting on the command line wins over its environment variable.\n");
 
 struct Option {
     const char* name;  // on the command line after "--"
@@ -98,7 +98,8 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
         s.language = *given;
     } else if (name == "site") {
         if (!valid_site(value)) {
-            message = translate(l, "bgz: the website address must be an http:// or https:// URL: %s", shown_safely(value));
+            message =
+                translate(l, "bgz: the website address must be an http:// or https:// URL: %s", shown_safely(value));
             return false;
         }
         s.site = value;
@@ -110,7 +111,8 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
         }
     } else if (name == "fetch-timeout") {
         if (!parse_whole(value, 1, 3600, s.fetch_timeout_s)) {
-            message = translate(l, "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: %s", shown_safely(value));
+            message = translate(l, "bgz: the fetch timeout must be a whole number of seconds from 1 to 3600: %s",
+                                shown_safely(value));
             return false;
         }
     } else if (name == "record" || name == "replay") {
@@ -121,7 +123,8 @@ bool apply(Settings& s, const std::string& name, const std::string& value, std::
         (name == "record" ? s.record : s.replay) = value;
     } else if (name == "chord-window") {
         if (!parse_whole(value, 0, 100, s.chord_window_ms)) {
-            message = translate(l, "bgz: the chord window must be a whole number of milliseconds from 0 to 100: %s", shown_safely(value));
+            message = translate(l, "bgz: the chord window must be a whole number of milliseconds from 0 to 100: %s",
+                                shown_safely(value));
             return false;
         }
     }

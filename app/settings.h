@@ -30,7 +30,7 @@ ConsoleOptions console_options(const Settings& s);
 
 struct SettingsResult {
     enum Action { run, help, version, error } action = run;
-    Settings settings;    // for help: the encoding to write it in
+    Settings settings;  // for help: the encoding to write it in
     std::string message;  // the error, the help text or the version line
 };
 
@@ -39,8 +39,6 @@ struct SettingsResult {
 // --help and --version anywhere on the command line win over everything
 // else. The help and the messages are in the language chosen. getenv
 // answers nullptr for an unset variable.
-SettingsResult parse_settings(int argc, const char* const* argv,
-                              const std::function<const char*(const char*)>& getenv);
-
+SettingsResult parse_settings(int argc, const char* const* argv, const std::function<const char*(const char*)>& getenv);
 
 }  // namespace bgz

@@ -49,8 +49,8 @@ std::string name(const Walk& w, bool diffing) {
 
 void summary(const Results& r) {
     std::printf("Console calls per frame: drawn as their changes against drawn whole\n");
-    std::printf("%-7s %6s %8s %8s %8s %12s %10s %10s\n", "walk", "frames", "diffed", "whole", "whole/d",
-                "most diffed", "diffed us", "whole us");
+    std::printf("%-7s %6s %8s %8s %8s %12s %10s %10s\n", "walk", "frames", "diffed", "whole", "whole/d", "most diffed",
+                "diffed us", "whole us");
     for (const Walk& w : walks) {
         std::string d = name(w, true), h = name(w, false);
         if (!r.has(d) || !r.has(h)) continue;

@@ -17,11 +17,11 @@
 #include <string_view>
 
 #include "game/levels/levels.h"
+#include "game/state/player.h"
 #include "io/console.h"
+#include "term/vt_writer.h"
 #include "testing/null_console.h"
 #include "testing/script_console.h"
-#include "term/vt_writer.h"
-#include "game/state/player.h"
 
 namespace {
 
@@ -136,8 +136,7 @@ void fly(benchmark::State& state) {
         frames += con.clock.frames();
         bytes += static_cast<double>(con.frame_bytes());
     }
-    state.counters["frame"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["frames/run"] = frames / static_cast<double>(state.iterations());
     if (bytes > 0) state.counters["bytes/frame"] = bytes / frames;
 }

@@ -107,11 +107,12 @@ BENCHMARK(BM_IdleAtMainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 void summary(const bgz::bench::Results& r) {
     const std::string name = "BM_IdleAtMainMenu";
     if (!r.has(name)) return;
-    std::printf("Waiting for a key at the main menu for %.1f s: %.3f ms CPU per second (%.4f%% of a core), "
-                "%.1f wake-ups per second (start-up and login took %.2f ms CPU); Ctrl+C ended it with "
-                "status %.0f\n",
-                r.seconds(name), r.counter(name, "cpu_ms/s"), r.counter(name, "cpu_ms/s") / 10,
-                r.counter(name, "wakeups/s"), r.counter(name, "login_cpu_ms"), r.counter(name, "exit"));
+    std::printf(
+        "Waiting for a key at the main menu for %.1f s: %.3f ms CPU per second (%.4f%% of a core), "
+        "%.1f wake-ups per second (start-up and login took %.2f ms CPU); Ctrl+C ended it with "
+        "status %.0f\n",
+        r.seconds(name), r.counter(name, "cpu_ms/s"), r.counter(name, "cpu_ms/s") / 10, r.counter(name, "wakeups/s"),
+        r.counter(name, "login_cpu_ms"), r.counter(name, "exit"));
 }
 
 }  // namespace

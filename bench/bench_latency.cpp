@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/bench_summary.h"
 #include "app/settings.h"
+#include "bench/bench_summary.h"
 #include "tests/posix/pty_harness.h"
 
 namespace {

@@ -26,8 +26,8 @@
 
 #include "bench/bench_summary.h"
 #include "bench/recorded_frames.h"
-#include "text/encoding.h"
 #include "term/vt_writer.h"
+#include "text/encoding.h"
 
 namespace {
 
@@ -181,7 +181,9 @@ void BM_Encode(benchmark::State& state, const Walk* w, TerminalEncoding encoding
 const char* enc_name(TerminalEncoding e) { return e == TerminalEncoding::gbk ? "gbk" : "utf8"; }
 
 std::string moves_name(const Walk& w, TerminalEncoding e) { return std::string("moves/") + w.name + "/" + enc_name(e); }
-std::string encode_name(const Walk& w, TerminalEncoding e) { return std::string("encode/") + w.name + "/" + enc_name(e); }
+std::string encode_name(const Walk& w, TerminalEncoding e) {
+    return std::string("encode/") + w.name + "/" + enc_name(e);
+}
 
 void summary(const bgz::bench::Results& r) {
     using bgz::bench::ratio;

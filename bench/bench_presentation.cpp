@@ -35,10 +35,10 @@
 #include "bench/bench_summary.h"
 #include "bench/recorded_frames.h"
 #include "game/levels/levels.h"
-#include "text/encoding.h"
-#include "testing/script_console.h"
-#include "term/vt_writer.h"
 #include "game/state/player.h"
+#include "term/vt_writer.h"
+#include "testing/script_console.h"
+#include "text/encoding.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ public:
         if (r < 0) return;
         reader_ = std::thread([r] {
             static char buf[1 << 16];
-            while (::read(r, buf, sizeof buf) > 0) {
-            }
+            while (::read(r, buf, sizeof buf) > 0) {}
         });
         reader_fd_ = r;
     }
@@ -126,9 +125,7 @@ constexpr int term_cols = 100, term_rows = 40;
 // The terminal backend's way: the frame built by the VT writer, one write.
 class Ours {
 public:
-    Ours(TerminalEncoding encoding, Sink& sink) : vt_(encoding), sink_(sink) {
-        vt_.set_size(term_cols, term_rows);
-    }
+    Ours(TerminalEncoding encoding, Sink& sink) : vt_(encoding), sink_(sink) { vt_.set_size(term_cols, term_rows); }
     // Each time the whole frame, as after a clear for another screen: the
     // same frame again would send nothing at all.
     void show(const Frame& f) {
@@ -271,17 +268,17 @@ std::string name(const Case& c, const Encoding& e, const SinkKind& s, const char
 void summary(const bgz::bench::Results& r) {
     using bgz::bench::ratio;
     std::printf("Presenting a frame: one write (ours) against a flush at every colour change (naive)\n");
-    std::printf("%-7s %-5s %-8s %10s %10s %11s %7s %7s %11s\n", "frame", "enc", "sink", "ours us",
-                "naive us", "naive/ours", "writes", "naive", "naive/ours");
+    std::printf("%-7s %-5s %-8s %10s %10s %11s %7s %7s %11s\n", "frame", "enc", "sink", "ours us", "naive us",
+                "naive/ours", "writes", "naive", "naive/ours");
     for (const Case& c : cases)
         for (const Encoding& e : encodings)
             for (const SinkKind& s : sinks) {
                 std::string ours = name(c, e, s, "ours"), naive = name(c, e, s, "naive");
                 if (!r.has(ours) || !r.has(naive)) continue;
                 double wo = r.counter(ours, "writes/frame"), wn = r.counter(naive, "writes/frame");
-                std::printf("%-7s %-5s %-8s %10.1f %10.1f %10.1fx %7.0f %7.0f %10.0fx\n", c.level, e.name,
-                            s.name, r.seconds(ours) * 1e6, r.seconds(naive) * 1e6,
-                            ratio(r.seconds(naive), r.seconds(ours)), wo, wn, ratio(wn, wo));
+                std::printf("%-7s %-5s %-8s %10.1f %10.1f %10.1fx %7.0f %7.0f %10.0fx\n", c.level, e.name, s.name,
+                            r.seconds(ours) * 1e6, r.seconds(naive) * 1e6, ratio(r.seconds(naive), r.seconds(ours)), wo,
+                            wn, ratio(wn, wo));
             }
     std::printf("\nBytes per frame against the least the frame needs\n");
     std::printf("%-7s %-5s %7s %7s %7s %11s %12s\n", "frame", "enc", "ours", "naive", "least", "ours/least",

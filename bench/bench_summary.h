@@ -49,8 +49,7 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& r : reports)
             // With repetitions, the median stands for the benchmark.
-            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
-                results.add(r);
+            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")) results.add(r);
         ConsoleReporter::ReportRuns(reports);
     }
     Results results;

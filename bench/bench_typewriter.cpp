@@ -18,9 +18,9 @@
 #include <string>
 
 #include "bench/bench_summary.h"
+#include "drivers/system_console.h"
 #include "game/core/toolkit.h"
 #include "text/encoding.h"
-#include "drivers/system_console.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ constexpr double ms_per_byte = 30;
     con.sleep_ms(0);  // the cleared screen shown
     auto start = std::chrono::steady_clock::now();
     bgz::print(story, con);
-    long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                       .count();
+    long long ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     engine->end(0);
     engine.reset();
     driver.reset();  // the terminal given back
@@ -122,10 +122,10 @@ void summary(const bgz::bench::Results& r) {
     const std::string name = "BM_TypewriterPace";
     if (!r.has(name)) return;
     double bytes = r.counter(name, "gbk_bytes");
-    std::printf("Typewriter on the terminal: %.0f GBK bytes in %.3f s against %.3f s at 30 ms a byte: "
-                "%.4fx (%.3f ms a byte)\n",
-                bytes, r.seconds(name), bytes * ms_per_byte / 1000, r.counter(name, "pace"),
-                r.counter(name, "ms/byte"));
+    std::printf(
+        "Typewriter on the terminal: %.0f GBK bytes in %.3f s against %.3f s at 30 ms a byte: "
+        "%.4fx (%.3f ms a byte)\n",
+        bytes, r.seconds(name), bytes * ms_per_byte / 1000, r.counter(name, "pace"), r.counter(name, "ms/byte"));
 }
 
 }  // namespace

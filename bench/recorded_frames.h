@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/levels/levels.h"
-#include "testing/script_console.h"
 #include "game/state/player.h"
+#include "testing/script_console.h"
 
 namespace bgz::bench {
 
@@ -25,9 +25,15 @@ template <class Target>
 void replay(const Frame& frame, Target& t) {
     for (const Op& op : frame) {
         switch (op.kind) {
-        case Op::write: t.write(op.text); break;
-        case Op::set_colour: t.set_colour(op.colour); break;
-        case Op::clear: t.clear(); break;
+        case Op::write:
+            t.write(op.text);
+            break;
+        case Op::set_colour:
+            t.set_colour(op.colour);
+            break;
+        case Op::clear:
+            t.clear();
+            break;
         }
     }
 }
@@ -85,7 +91,7 @@ inline bool play_to_the_wake(Recorder& con) {
     const char* route = "SSSDDSDDD.DS.SS.SD.DD.DS.SSDDDD.SS.SSS......";
     bgz::reset_state();
     bgz::shop[0] = 1;  // the energy gun lets the player in
-    bgz::c[2] = 1;     // no intro story
+    bgz::c[2] = 1;  // no intro story
     for (const char* k = route; *k; ++k) con.key(*k == '.' ? "" : std::string(1, *k));
     try {
         bgz::case7(con);

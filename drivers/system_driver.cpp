@@ -6,7 +6,9 @@
 
 namespace bgz {
 
-SaveResult SystemDriver::save_file(const std::string& name, std::string_view bytes) { return replace_file(name, bytes); }
+SaveResult SystemDriver::save_file(const std::string& name, std::string_view bytes) {
+    return replace_file(name, bytes);
+}
 
 long long SystemDriver::clock_s() { return static_cast<long long>(std::time(nullptr)); }
 

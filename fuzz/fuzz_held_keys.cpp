@@ -26,15 +26,15 @@ constexpr size_t key_count = sizeof keys / sizeof keys[0];
 
 // The longest a key counts as held after it arrived, without releases.
 constexpr long long timed_hold_ms =
-    std::max(HeldKeys::tap_hold_ms, HeldKeys::repeat_gap_max_ms * HeldKeys::repeat_hold_halves / 2);
+    std::max(HeldKeys::tap_hold_ms, HeldKeys::repeat_gap_max_ms* HeldKeys::repeat_hold_halves / 2);
 
 // What the events fed so far allow, per key.
 struct Reason {
     long long arrived = -1;  // last press or repeat, any kind
-    long long exact = -1;    // last exact press or repeat, -1 after an exact release
-    long long event = -1;    // last exact press or repeat
-    bool latched = false;    // an exact press that no frame has ended yet
-    bool timed = false;      // a timed press that no frame has ended yet
+    long long exact = -1;  // last exact press or repeat, -1 after an exact release
+    long long event = -1;  // last exact press or repeat
+    bool latched = false;  // an exact press that no frame has ended yet
+    bool timed = false;  // a timed press that no frame has ended yet
     long long pressed = -1;  // exact press not repeated yet
 };
 
@@ -112,10 +112,21 @@ InputEvent make_event(Bytes& in) {
     e.vk = keys[(a / 16) % key_count];
     e.modifier = e.vk == bgz::vk_control;
     switch (a % 4) {
-    case 0: e.ctrl = (b & 1) != 0; break;  // a legacy byte
-    case 1: e.escape_code = true; e.action = KeyAction::press; break;
-    case 2: e.escape_code = true; e.action = KeyAction::repeat; break;
-    default: e.escape_code = true; e.action = KeyAction::release; break;
+    case 0:
+        e.ctrl = (b & 1) != 0;
+        break;  // a legacy byte
+    case 1:
+        e.escape_code = true;
+        e.action = KeyAction::press;
+        break;
+    case 2:
+        e.escape_code = true;
+        e.action = KeyAction::repeat;
+        break;
+    default:
+        e.escape_code = true;
+        e.action = KeyAction::release;
+        break;
     }
     if (e.escape_code && (b & 2)) e.mods = (b & 4) ? 4 : 0;
     return e;
@@ -150,8 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             model.burst(burst, was_exact, now);
             break;
         }
-        case 2: now += in.next(); break;
-        case 3: now += static_cast<long long>(in.next()) * 16; break;
+        case 2:
+            now += in.next();
+            break;
+        case 3:
+            now += static_cast<long long>(in.next()) * 16;
+            break;
         case 4:
             held.next_frame(now);
             model.frame_ends(now);
@@ -160,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             held.begin_wait(now);
             model.frame_ends(now);
             break;
-        case 6: held.swallow(now); break;
+        case 6:
+            held.swallow(now);
+            break;
         default:
             held.release_all();
             model.release_all();

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/encoding.h"
 #include "drivers/web/line_editor.h"
+#include "text/encoding.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/encoding.h"
 #include "game/screens/notice_format.h"
+#include "text/encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bgz;

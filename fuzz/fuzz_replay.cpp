@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/screens/screens.h"
+#include "game/state/player.h"
 #include "replay/recording.h"
 #include "replay/replayer.h"
 #include "testing/null_console.h"
-#include "game/screens/screens.h"
-#include "game/state/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bgz;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "testing/null_console.h"
 #include "game/state/player.h"
+#include "testing/null_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bgz;

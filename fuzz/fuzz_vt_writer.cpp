@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "term/cell_grid.h"
-#include "text/encoding.h"
-#include "testing/vt_terminal.h"
 #include "term/vt_writer.h"
+#include "testing/vt_terminal.h"
+#include "text/encoding.h"
 
 namespace {
 
@@ -98,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             term.play(w.present());
             check = true;
             break;
-        case 6: w.show_cursor(b & 16); break;
+        case 6:
+            w.show_cursor(b & 16);
+            break;
         case 7:
             if (b & 16) {
                 w.invalidate();
@@ -110,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 term.resize(cols);
             }
             break;
-        case 8: term.play(w.notice_box("该功能暂未实现", "提示")); break;
+        case 8:
+            term.play(w.notice_box("该功能暂未实现", "提示"));
+            break;
         default: {
             // Line input: the terminal echoes the typed line in the colour
             // in force, and its line break.

@@ -19,15 +19,15 @@ namespace bgz {
 // Why the engine shows the frame. A terminal shows it alike for all; the
 // tests' script keeps a snapshot of the screen for some.
 enum class Moment {
-    wait,        // a wait for a key
+    wait,  // a wait for a key
     timed_wait,  // a wait for a key with a time limit (a replay's controls)
-    sleep,       // the game sleeps
-    hold,        // a clear is about to drop a frame never shown: it stays up a moment
-    read,        // line input begins
+    sleep,  // the game sleeps
+    hold,  // a clear is about to drop a frame never shown: it stays up a moment
+    read,  // line input begins
     after_read,  // line input has ended
-    notice,      // a notice box opens
-    outside,     // a download or the browser
-    end,         // the game ends
+    notice,  // a notice box opens
+    outside,  // a download or the browser
+    end,  // the game ends
 };
 
 class Driver {

@@ -71,9 +71,7 @@ public:
     long long clock_s() override { return driver_.clock_s(); }
     void open_url(const std::string& url) override;
     std::string site() override { return options_.site; }
-    std::optional<ResourceText> read_resource(const std::string& name) override {
-        return driver_.read_resource(name);
-    }
+    std::optional<ResourceText> read_resource(const std::string& name) override { return driver_.read_resource(name); }
     std::vector<std::string> resource_folders() override { return driver_.resource_folders(); }
 
     // The game has ended with this status: the driver shows the last frame
@@ -106,9 +104,9 @@ private:
     HeldKeys held_;
     LineInput line_input_;
     UnseenDrawing unseen_;
-    std::vector<InputEvent> burst_;    // collected, not taken yet: the last max_burst_events
+    std::vector<InputEvent> burst_;  // collected, not taken yet: the last max_burst_events
     std::vector<InputEvent> scratch_;  // the driver's events of one look
-    long long sleep_end_ = -1000000;   // when the last sleep was due to end
+    long long sleep_end_ = -1000000;  // when the last sleep was due to end
     bool in_line_input_ = false;
 };
 

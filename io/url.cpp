@@ -14,8 +14,8 @@ bool valid_site(std::string_view url) {
     // Only what a host, a port and a path need: everything else (blanks,
     // quotes, $ ( ) ; & | < > * ? and the like) is refused.
     for (char ch : rest) {
-        bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                     ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == ':' || ch == '/';
+        bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+                     ch == '.' || ch == '_' || ch == '~' || ch == ':' || ch == '/';
         if (!plain) return false;
     }
     return true;

@@ -7,7 +7,7 @@ namespace bgz {
 
 struct CatalogueEntry {
     const char* msgid;
-    const char* msgstr;         // the singular form
+    const char* msgstr;  // the singular form
     const char* msgstr_plural;  // the plural form, or nullptr
 };
 

@@ -16,17 +16,17 @@ namespace bgz {
 // One thing the game was told.
 struct Answer {
     enum Kind : unsigned char {
-        key = 1,     // a wait for a key ended after `ms`, with `held` down
-        flip = 2,    // after `count` tests that answered as guessed, one that did not
-        token = 3,   // a token was read after `ms`: `text`
-        integer = 4, // an integer was read after `ms`: `value`, or none (`present` false)
-        fetch = 5,   // a download: `text`, or failed (`present` false)
-        save = 6,    // a file replaced: `value` is the SaveResult (0 saved, 1 failed, 2 unsynced)
-        clock = 7,   // the wall clock read: `value` seconds
+        key = 1,  // a wait for a key ended after `ms`, with `held` down
+        flip = 2,  // after `count` tests that answered as guessed, one that did not
+        token = 3,  // a token was read after `ms`: `text`
+        integer = 4,  // an integer was read after `ms`: `value`, or none (`present` false)
+        fetch = 5,  // a download: `text`, or failed (`present` false)
+        save = 6,  // a file replaced: `value` is the SaveResult (0 saved, 1 failed, 2 unsynced)
+        clock = 7,  // the wall clock read: `value` seconds
         notice = 8,  // a notice closed after `ms`
-        check = 9,   // (in a recording's bytes only) `count` tests since the last answer, then a CRC-32
-        end = 10,    // the run ended after `count` more tests answered as guessed
-        line = 11,   // (scripts only) a line typed at standard input: `text`
+        check = 9,  // (in a recording's bytes only) `count` tests since the last answer, then a CRC-32
+        end = 10,  // the run ended after `count` more tests answered as guessed
+        line = 11,  // (scripts only) a line typed at standard input: `text`
     };
     Answer(Kind k) : kind(k) {}
     Kind kind;
@@ -70,10 +70,10 @@ public:
 
     // Why take() found nothing, or a test went past what is known.
     enum class Out {
-        no,       // still answering
+        no,  // still answering
         ran_out,  // no answer of that kind left
-        ended,    // the run ends here (its end mark)
-        misfit,   // the game asked what the answers do not answer
+        ended,  // the run ends here (its end mark)
+        misfit,  // the game asked what the answers do not answer
     };
     Out out() const { return out_; }
 

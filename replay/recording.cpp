@@ -23,9 +23,7 @@ const std::array<uint32_t, 256>& crc_table() {
     return table;
 }
 
-uint64_t zigzag(long long v) {
-    return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v < 0 ? -1 : 0);
-}
+uint64_t zigzag(long long v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v < 0 ? -1 : 0); }
 long long unzigzag(uint64_t v) { return static_cast<long long>(v >> 1) ^ -static_cast<long long>(v & 1); }
 
 int save_code(SaveResult r) { return r == SaveResult::saved ? 0 : r == SaveResult::failed ? 1 : 2; }
@@ -240,9 +238,11 @@ Reader::Got read_fields(Reader& r, RecordedEvent& e, long long& clock) {
     uint64_t flag = 0;
     switch (e.kind) {
     case Answer::key:
-    case Answer::notice: return r.number(e.ms);
+    case Answer::notice:
+        return r.number(e.ms);
     case Answer::flip:
-    case Answer::end: return r.number(e.count);
+    case Answer::end:
+        return r.number(e.count);
     case Answer::token: {
         Got g = r.number(e.ms);
         return g != Got::ok ? g : r.string(e.text);
@@ -279,8 +279,10 @@ Reader::Got read_fields(Reader& r, RecordedEvent& e, long long& clock) {
         e.value = clock;
         return g;
     }
-    case Answer::check: return r.number(e.count);
-    case Answer::line: break;
+    case Answer::check:
+        return r.number(e.count);
+    case Answer::line:
+        break;
     }
     return Got::bad;
 }
@@ -309,8 +311,7 @@ ReadRecording read_recording(std::string bytes_in, std::string_view game_version
     uint64_t format;
     Got g = h.varint(format);
     if (g != Got::ok) return failed(tr("文件头不完整"));
-    if (format != recording_format)
-        return failed(trf("录像格式为 %d,本游戏只能读格式 %d", format, recording_format));
+    if (format != recording_format) return failed(trf("录像格式为 %d,本游戏只能读格式 %d", format, recording_format));
     if ((g = h.string(out.game_version)) != Got::ok)
         return failed(g == Got::short_ ? tr("文件头不完整") : tr("文件头已损坏"));
 
@@ -348,7 +349,8 @@ ReadRecording read_recording(std::string bytes_in, std::string_view game_version
             return failed(header_checked ? trf("已损坏(第 %d 字节的校验不符)", static_cast<long long>(pos))
                                          : tr("文件头已损坏(校验不符)"));
         if (!header_checked && !game_version.empty() && out.game_version != game_version)
-            return failed(trf("由 bgz %s 录制,这是 bgz %s,两者的游戏过程不同", shown_safely(std::string_view(out.game_version).substr(0, 40)),
+            return failed(trf("由 bgz %s 录制,这是 bgz %s,两者的游戏过程不同",
+                              shown_safely(std::string_view(out.game_version).substr(0, 40)),
                               std::string(game_version)));
         header_checked = true;
         out.stop_count = e.count;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "replay/answer_feed.h"
 #include "io/save_result.h"
+#include "replay/answer_feed.h"
 
 namespace bgz {
 
@@ -80,18 +80,18 @@ private:
 
 struct ReadRecording {
     enum Status {
-        whole,      // ends with its end mark
+        whole,  // ends with its end mark
         cut_short,  // no end mark: a run ended by a signal, or a file cut; plays up to its last check
-        bad,        // not a recording this game can play: error says why
+        bad,  // not a recording this game can play: error says why
     } status = bad;
-    std::string error;         // one line, for bad
+    std::string error;  // one line, for bad
     std::string game_version;  // of the game that recorded it
     // The file's bytes, checked. Its answers are read from them as the
     // replay goes (RecordedEvents): a file of a million tiny entries takes
     // the file's size, not a million answers'.
     std::string bytes;
     size_t events_from = 0;  // the first entry after the header
-    size_t events_to = 0;    // the end of the last check: nothing after it is played
+    size_t events_to = 0;  // the end of the last check: nothing after it is played
     // For a run cut short: the tests of held keys the last check vouches
     // for, the count of the end event that stands for the missing end mark.
     long long stop_count = 0;

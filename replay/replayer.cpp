@@ -71,9 +71,12 @@ std::optional<std::string> Replayer::fetch(const std::string&) {
 
 SaveResult Replayer::save_file(const std::string&, std::string_view) {
     switch (next(Answer::save).value) {
-    case 0: return SaveResult::saved;
-    case 1: return SaveResult::failed;
-    default: return SaveResult::unsynced;
+    case 0:
+        return SaveResult::saved;
+    case 1:
+        return SaveResult::failed;
+    default:
+        return SaveResult::unsynced;
     }
 }
 

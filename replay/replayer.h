@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "replay/answer_feed.h"
 #include "io/console.h"
+#include "replay/answer_feed.h"
 #include "replay/recording.h"
 
 namespace bgz {

@@ -62,14 +62,12 @@ void lay_out(std::string_view utf8, int colour, CellGrid& grid, CellPos& pos);
 struct CellRun {
     int row, col, end;
     bool erase;
-    bool operator==(const CellRun& o) const {
-        return row == o.row && col == o.col && end == o.end && erase == o.erase;
-    }
+    bool operator==(const CellRun& o) const { return row == o.row && col == o.col && end == o.end && erase == o.erase; }
 };
 
 struct GridChanges {
     std::vector<CellRun> runs;  // row by row, left to right
-    int erase_rows_from = -1;   // old rows from this one on to blank; -1 none
+    int erase_rows_from = -1;  // old rows from this one on to blank; -1 none
 };
 
 // Unchanged cells between two changed ones join the run when there are at

@@ -125,10 +125,18 @@ bool ConsolePainter::draw_changes(const std::vector<TextRun>& frame, const CellG
     if (calls >= whole_calls(frame, attr_)) return false;
     for (const Step& s : steps_) {
         switch (s.kind) {
-        case Step::move: calls_.move_cursor(s.pos); break;
-        case Step::colour: use_colour(s.attr); break;
-        case Step::write: calls_.write(s.text); break;
-        case Step::erase: calls_.erase(s.pos, s.cells); break;
+        case Step::move:
+            calls_.move_cursor(s.pos);
+            break;
+        case Step::colour:
+            use_colour(s.attr);
+            break;
+        case Step::write:
+            calls_.write(s.text);
+            break;
+        case Step::erase:
+            calls_.erase(s.pos, s.cells);
+            break;
         case Step::check:
             if (!(calls_.info().cursor == s.pos)) {
                 // Laid out otherwise: the runs may have landed anywhere.

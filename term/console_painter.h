@@ -99,16 +99,16 @@ private:
     bool diffing_ = true;
     std::vector<TextRun> frame_;  // written since the last present
     bool clear_pending_ = false;
-    int attr_ = -1;          // the console's colour in force; -1 unknown
-    int dirty_rows_ = 0;     // rows from the top that may hold old text
+    int attr_ = -1;  // the console's colour in force; -1 unknown
+    int dirty_rows_ = 0;  // rows from the top that may hold old text
     int cols_ = 0, rows_ = 0;  // the buffer's size when the frame was drawn
 
     // The frame as the console shows it, valid once it has been drawn whole
     // and read back as the grid lays it out.
     CellGrid shown_;
-    CellGrid scratch_;       // the next frame's grid while it is built
+    CellGrid scratch_;  // the next frame's grid while it is built
     bool shown_valid_ = false;
-    CellPos end_;            // where the frame ends: the cursor's place
+    CellPos end_;  // where the frame ends: the cursor's place
     // Wide glyphs seen in a frame the console laid out as the grid does.
     std::unordered_set<unsigned> wide_seen_;
     std::vector<Step> steps_;

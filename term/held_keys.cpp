@@ -61,8 +61,7 @@ void HeldKeys::swallow(long long now_ms) {
     for (unsigned char vk : active_list_) {
         Key& k = keys_[vk];
         if (vk == vk_control) continue;
-        if (!k.latched && !k.untested && !k.kept && !down(static_cast<int>(vk), now_ms) && now_ms >= k.until)
-            continue;
+        if (!k.latched && !k.untested && !k.kept && !down(static_cast<int>(vk), now_ms) && now_ms >= k.until) continue;
         k.swallowed = true;
         k.repeating = false;
         k.latched = false;
@@ -169,8 +168,10 @@ void HeldKeys::feed_exact(const InputEvent& e, long long now_ms) {
     if (!e.modifier && e.mods >= 0) {
         Key& ctrl = touch(vk_control);
         ctrl.down = (e.mods & mod_ctrl) != 0;
-        if (ctrl.down) ctrl.event = now_ms;
-        else ctrl.latched = false;
+        if (ctrl.down)
+            ctrl.event = now_ms;
+        else
+            ctrl.latched = false;
     }
 }
 

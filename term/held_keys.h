@@ -53,8 +53,7 @@ public:
     // usual initial repeat delays; a longer delay seen in this run raises it.
     static constexpr long long lost_release_ms = 700;
 
-    HeldKeys(Mode mode, long long chord_window_ms)
-        : mode_(mode), chord_window_ms_(chord_window_ms) {}
+    HeldKeys(Mode mode, long long chord_window_ms) : mode_(mode), chord_window_ms_(chord_window_ms) {}
     Mode mode() const { return mode_; }
 
     // A frame ends (the game sleeps or waits): a press already seen by a
@@ -100,20 +99,20 @@ public:
 private:
     struct Key {
         // exact mode
-        bool down = false;        // between press and release
-        bool latched = false;     // pressed since the last frame ended
-        bool seen = false;        // a test saw the latched press
-        long long event = -1;     // last press or repeat
-        long long pressed = -1;   // last press, -1 once it repeated
+        bool down = false;  // between press and release
+        bool latched = false;  // pressed since the last frame ended
+        bool seen = false;  // a test saw the latched press
+        long long event = -1;  // last press or repeat
+        long long pressed = -1;  // last press, -1 once it repeated
         // fallback
-        long long last = -1;      // last arrival, -1 none (or its repeat ended)
-        long long until = -1;     // held before this moment
-        bool untested = false;    // arrived, and no test has seen it yet
-        bool woke = false;        // untested, and it ended a wait already
-        bool kept = false;        // first tested after its hold: held to the frame's end
+        long long last = -1;  // last arrival, -1 none (or its repeat ended)
+        long long until = -1;  // held before this moment
+        bool untested = false;  // arrived, and no test has seen it yet
+        bool woke = false;  // untested, and it ended a wait already
+        bool kept = false;  // first tested after its hold: held to the frame's end
         // both
-        bool swallowed = false;   // see swallow()
-        bool repeating = false;   // swallowed, and its repeats have begun
+        bool swallowed = false;  // see swallow()
+        bool repeating = false;  // swallowed, and its repeats have begun
     };
     // The key's state, which a loop over all keys then visits.
     Key& touch(size_t vk);

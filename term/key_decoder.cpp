@@ -17,7 +17,7 @@ constexpr unsigned char can = 0x18;
 constexpr int kitty_left_ctrl = 57442;
 constexpr int kitty_right_ctrl = 57448;
 constexpr int kitty_first_modifier = 57441;  // left Shift
-constexpr int kitty_last_modifier = 57454;   // ISO level 5 shift
+constexpr int kitty_last_modifier = 57454;  // ISO level 5 shift
 constexpr int kitty_caps_lock = 57358;
 constexpr int kitty_num_lock = 57360;
 constexpr int kitty_kp_0 = 57399;
@@ -231,7 +231,8 @@ Decoded skip_sequence(std::string_view bytes, bool final) {
 Decoded decode_text(std::string_view bytes, bool final) {
     unsigned char b = static_cast<unsigned char>(bytes[0]);
     if (b < 0x80) return done(1, byte_key(b));
-    if (size_t n = utf8_glyph_length(bytes, Utf8Rule::shape)) return done(n, key(0));  // a character the game has no code for
+    if (size_t n = utf8_glyph_length(bytes, Utf8Rule::shape))
+        return done(n, key(0));  // a character the game has no code for
     if (utf8_cut_short(bytes)) return final ? done(bytes.size(), key(0)) : done(0);
     return done(1, key(0));
 }

@@ -24,22 +24,22 @@ enum class KeyAction { press, repeat, release };
 
 struct InputEvent {
     enum class Type {
-        none,        // bytes consumed that mean nothing to the game
-        key,         // a key event
-        kitty_flags, // reply CSI ? flags u: the terminal speaks the protocol
+        none,  // bytes consumed that mean nothing to the game
+        key,  // a key event
+        kitty_flags,  // reply CSI ? flags u: the terminal speaks the protocol
         device_attributes,  // reply CSI ? ... c
         focus_in,
         focus_out,
     };
     Type type = Type::none;
-    int vk = 0;           // 0: a key the game has no code for (arrows, F1, ...)
+    int vk = 0;  // 0: a key the game has no code for (arrows, F1, ...)
     KeyAction action = KeyAction::press;
-    bool ctrl = false;    // legacy control byte: Ctrl was held with the key
+    bool ctrl = false;  // legacy control byte: Ctrl was held with the key
     bool modifier = false;  // the key is a modifier (Shift, Ctrl, Alt, ...)
-    bool quit = false;    // Ctrl+C
-    int mods = -1;        // kitty modifier bits (shift 1, alt 2, ctrl 4, ...); -1 none sent
+    bool quit = false;  // Ctrl+C
+    int mods = -1;  // kitty modifier bits (shift 1, alt 2, ctrl 4, ...); -1 none sent
     bool escape_code = false;  // came as a CSI key sequence, which carries its event type
-    int flags = 0;        // kitty_flags: the flags the terminal reports
+    int flags = 0;  // kitty_flags: the flags the terminal reports
 };
 
 // Bytes of an escape sequence beyond which the decoder no longer waits for
@@ -48,7 +48,7 @@ constexpr size_t max_sequence = 64;
 
 // Where a stream of input stands between two calls of the decoder.
 enum class InputState : unsigned char {
-    ground,          // at the start of an event
+    ground,  // at the start of an event
     // Inside an escape sequence whose start is dropped (too long, or cut
     // off by a pause): dropped up to its final byte.
     escape_sequence,

@@ -6,13 +6,10 @@
 namespace bgz {
 
 namespace {
-bool is_space(char ch) {
-    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
-}
+bool is_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f'; }
 }  // namespace
 
-LineInput::LineInput(std::function<bool(std::string&)> next_line)
-    : next_line_(std::move(next_line)) {}
+LineInput::LineInput(std::function<bool(std::string&)> next_line) : next_line_(std::move(next_line)) {}
 
 bool LineInput::fill() {
     while (pos_ >= buf_.size()) {

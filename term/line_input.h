@@ -19,7 +19,7 @@ public:
     std::optional<std::string> token();
 
     struct Int {
-        bool eof = false;             // input ended before a number
+        bool eof = false;  // input ended before a number
         std::optional<long long> value;  // nothing: not a number (line dropped)
     };
     // The next integer; a value outside the range of int counts as not a

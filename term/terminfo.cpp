@@ -6,7 +6,7 @@ namespace {
 
 constexpr int magic_16bit = 0432;
 constexpr int magic_32bit = 01036;
-constexpr int header_bytes = 12;      // six little-endian 16-bit numbers
+constexpr int header_bytes = 12;  // six little-endian 16-bit numbers
 constexpr int back_color_erase = 28;  // its index among the booleans
 
 int number_at(std::string_view entry, size_t i) {

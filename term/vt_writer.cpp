@@ -19,21 +19,25 @@ constexpr int hint_colour = 14;  // yellow
 char32_t decode_utf8(std::string_view g) {
     auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(g[i])); };
     switch (g.size()) {
-    case 1: return b(0);
-    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    default: return 0xFFFD;
+    case 1:
+        return b(0);
+    case 2:
+        return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+        return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    case 4:
+        return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    default:
+        return 0xFFFD;
     }
 }
 
 bool is_wide(char32_t c) {
     // East Asian Wide and Fullwidth blocks, as terminals' wcwidth has them.
     static const char32_t ranges[][2] = {
-        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
-        {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
-        {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+        {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+        {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},
+        {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
     };
     for (const auto& r : ranges)
         if (c >= r[0] && c <= r[1]) return true;
@@ -47,7 +51,9 @@ int sgr_foreground(int attr) {
     return ((attr & 8) ? 90 : 30) + ansi;
 }
 
-std::string csi(int n, char final) { return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final; }
+std::string csi(int n, char final) {
+    return n == 1 ? std::string("\x1b[") + final : "\x1b[" + std::to_string(n) + final;
+}
 
 }  // namespace
 
@@ -196,8 +202,7 @@ void VtWriter::render_glyph(std::string_view glyph, int colour, std::string& out
 }
 
 void VtWriter::render(const std::vector<Run>& runs, std::string& out) {
-    for (const Run& r : runs)
-        for_each_glyph(r.text, [&](std::string_view g) { render_glyph(g, r.colour, out); });
+    for (const Run& r : runs) for_each_glyph(r.text, [&](std::string_view g) { render_glyph(g, r.colour, out); });
 }
 
 bool VtWriter::fits() const {
@@ -334,8 +339,8 @@ std::string VtWriter::present_impl(bool for_input) {
     if (!fits()) {
         for (const Run& r : fresh) append(frame_, r.colour, r.text);
         if (new_frame || !hint_shown_) {
-            std::string hint = too_small_hint(std::max(min_window_cols, measure_.max_col),
-                                              std::max(min_window_rows, measure_.rows()));
+            std::string hint =
+                too_small_hint(std::max(min_window_cols, measure_.max_col), std::max(min_window_rows, measure_.rows()));
             if (writes_blanks()) {
                 Grid grid;
                 Pos pos;

@@ -138,36 +138,35 @@ private:
     void cursor_to_end(std::string& out, bool more_text);
 
     TerminalEncoding encoding_;
-    bool gbk_widths_;           // the terminal draws every glyph at its GBK width
+    bool gbk_widths_;  // the terminal draws every glyph at its GBK width
     int cols_ = 0, rows_ = 0;
     EraseColour erase_ = EraseColour::background;
 
-    std::vector<Run> frame_;    // shown on the terminal since the last clear
+    std::vector<Run> frame_;  // shown on the terminal since the last clear
     std::vector<Run> pending_;  // written since the last present
     bool clear_pending_ = false;
-    bool redraw_ = false;       // the terminal must get the whole frame
+    bool redraw_ = false;  // the terminal must get the whole frame
     bool hint_shown_ = false;
-    Measure measure_;           // of the frame as the next present shows it
+    Measure measure_;  // of the frame as the next present shows it
 
-    int colour_ = 7;            // the colour in force for new text
-    int term_colour_ = -1;      // the colour the terminal has; -1 unknown
+    int colour_ = 7;  // the colour in force for new text
+    int term_colour_ = -1;  // the colour the terminal has; -1 unknown
     bool cursor_ = true;
-    int term_cursor_ = 1;       // 1 shown, 0 hidden, -1 unknown
+    int term_cursor_ = 1;  // 1 shown, 0 hidden, -1 unknown
     // Drawing position: the column, whether the rows under the cursor still
     // hold the old frame, and a line break held back so that a frame as
     // tall as the window never scrolls it.
     int col_ = 0;
     bool dirty_ = false;
     bool newline_held_ = false;
-    bool parked_ = false;       // the cursor waits on the last column, its wrap not taken
-
+    bool parked_ = false;  // the cursor waits on the last column, its wrap not taken
 
     // The frame as the terminal shows it, valid once it has been drawn whole
     // since the terminal's content was last unknown.
     Grid shown_;
-    Grid scratch_;              // the next frame's grid while it is built
+    Grid scratch_;  // the next frame's grid while it is built
     bool shown_valid_ = false;
-    Pos end_;                   // the frame's end in shown_
+    Pos end_;  // the frame's end in shown_
     // The cursor as the last diff left it (-1: unknown); false when it is
     // not at the frame's end.
     int cur_row_ = -1, cur_col_ = -1;

@@ -122,11 +122,16 @@ void ScriptDriver::present(Moment why, int ms) {
         snapshot("hold");
         holding_ = true;
         break;
-    case Moment::read: snapshot("read"); break;
-    case Moment::notice: snapshot("notice"); break;
+    case Moment::read:
+        snapshot("read");
+        break;
+    case Moment::notice:
+        snapshot("notice");
+        break;
     case Moment::after_read:
     case Moment::outside:
-    case Moment::end: break;
+    case Moment::end:
+        break;
     }
 }
 

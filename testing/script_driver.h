@@ -136,11 +136,11 @@ private:
     AnswerFeed feed_{false};  // key frames and typed lines, each taken in its own order
     std::function<std::string(long long)> pattern_;
     std::set<int> frame_;  // the keys of the last wait's frame
-    std::set<int> down_;   // the keys the engine has been told are down
+    std::set<int> down_;  // the keys the engine has been told are down
     long long game_ms_ = 0, own_ms_ = 0;
     long long last_wait_end_ = 0;  // game time
     Moment moment_ = Moment::wait;  // why the frame was last shown
-    bool holding_ = false;          // a frame hold is under way
+    bool holding_ = false;  // a frame hold is under way
 
     CellGrid grid_;
     CellPos pos_;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "term/cell_grid.h"
-#include "text/encoding.h"
 #include "term/vt_writer.h"
+#include "text/encoding.h"
 
 namespace bgz {
 
@@ -167,11 +167,21 @@ private:
             row_ = std::min(p(0), rows_) - 1;
             col_ = std::min(p(1), cols_) - 1;
             break;
-        case 'A': row_ = std::max(0, row_ - p(0)); break;
-        case 'B': row_ = std::min(rows_ - 1, row_ + p(0)); break;
-        case 'C': col_ = std::min(cols_ - 1, col_ + p(0)); break;
-        case 'D': col_ = std::max(0, col_ - p(0)); break;
-        case 'K': erase_line(row_, col_); break;
+        case 'A':
+            row_ = std::max(0, row_ - p(0));
+            break;
+        case 'B':
+            row_ = std::min(rows_ - 1, row_ + p(0));
+            break;
+        case 'C':
+            col_ = std::min(cols_ - 1, col_ + p(0));
+            break;
+        case 'D':
+            col_ = std::max(0, col_ - p(0));
+            break;
+        case 'K':
+            erase_line(row_, col_);
+            break;
         case 'J':
             erase_line(row_, col_);
             for (int r = row_ + 1; r < rows_; ++r) erase_line(r, 0);
@@ -186,7 +196,8 @@ private:
                 if (v >= 40 && v <= 47) background_ = v;
             }
             break;
-        default: std::abort();
+        default:
+            std::abort();
         }
         return j + 1;
     }

@@ -32,7 +32,6 @@ inline int player_row(const Screen& s) {
     return -1;
 }
 
-
 // A player who reads every frame and looks ahead over the drawn columns:
 // he holds W or lets go so that the flight lives up to the window's right
 // edge, keeps near the middle of the pipe, and goes through each gate by
@@ -92,6 +91,5 @@ private:
     int here = 0;
     bool dead[21][15] = {};
 };
-
 
 }  // namespace bgz::test

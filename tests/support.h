@@ -11,8 +11,8 @@
 #include <string>
 
 #include "game/core/toolkit.h"
-#include "testing/script_console.h"
 #include "game/state/player.h"
+#include "testing/script_console.h"
 
 namespace bgz::test {
 
@@ -22,8 +22,8 @@ public:
     TempDir() {
         old_ = std::filesystem::current_path();
         std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bgz-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("bgz-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
     }

@@ -28,7 +28,9 @@ CellGrid grid_of(const std::string& text) {
 }
 
 TEST(CellGrid, LaysWideGlyphsOutInTwoCellsAndDropsControlBytes) {
-    CellGrid g = grid_of("a我\x07\xC2\x9B" "b\nc");  // BEL and U+009B (CSI)
+    CellGrid g = grid_of(
+        "a我\x07\xC2\x9B"
+        "b\nc");  // BEL and U+009B (CSI)
     ASSERT_EQ(g.size(), 2u);
     ASSERT_EQ(g[0].size(), 4u);
     EXPECT_EQ(g[0][1].text(), "我");

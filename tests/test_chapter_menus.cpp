@@ -30,15 +30,18 @@ protected:
 };
 
 TEST_F(ChapterMenus, Chapter1LinesByProgressAndNames) {
-    const char* names[] = {"第一关:初探矩阵",   "第二关:千万别手欠!", "第三关:我的密码!",
-                           "第四关:两面夹击",   "第五关:天黑请闭眼", "第六关:防不胜防!",
-                           "第七关:千万别手欠2(boss!)"};
-    const char* current[] = {"第一关:初探矩阵(冒险中)",   "第二关:千万别手欠!(冒险中)",
-                             "第三关:我的密码!(冒险中)",   "第四关:两面夹击(冒险中)",
-                             "第五关:天黑请闭眼(冒险中)", "第六关:防不胜防!(冒险中)",
+    const char* names[] = {"第一关:初探矩阵",   "第二关:千万别手欠!", "第三关:我的密码!",         "第四关:两面夹击",
+                           "第五关:天黑请闭眼", "第六关:防不胜防!",   "第七关:千万别手欠2(boss!)"};
+    const char* current[] = {"第一关:初探矩阵(冒险中)",        "第二关:千万别手欠!(冒险中)", "第三关:我的密码!(冒险中)",
+                             "第四关:两面夹击(冒险中)",        "第五关:天黑请闭眼(冒险中)",  "第六关:防不胜防!(冒险中)",
                              "第七关:千万别手欠2(boss挑战中!)"};
-    const char* locked[] = {"", "第二关:暂未解锁", "第三关:暂未解锁", "第四关:暂未解锁",
-                            "第五关:暂未解锁", "第六关:暂未解锁", "第七关:暂未解锁"};
+    const char* locked[] = {"",
+                            "第二关:暂未解锁",
+                            "第三关:暂未解锁",
+                            "第四关:暂未解锁",
+                            "第五关:暂未解锁",
+                            "第六关:暂未解锁",
+                            "第七关:暂未解锁"};
     const std::pair<int, int> states[] = {{0, 0}, {0, 1}, {3, 0}, {3, 1}, {6, 0}, {7, 0}, {7, 1}};
     for (auto [p, all] : states) {
         reset_state();
@@ -52,10 +55,10 @@ TEST_F(ChapterMenus, Chapter1LinesByProgressAndNames) {
         EXPECT_EQ(s.text(0), "开始冒险吧!") << label;
         EXPECT_EQ(s.colour(0, 0), col::dark_grey) << label;
         for (int level = 1; level <= 7; ++level) {
-            const char* text = p >= level ? names[level - 1]
+            const char* text = p >= level       ? names[level - 1]
                                : p == level - 1 ? current[level - 1]
-                               : all             ? names[level - 1]
-                                                 : locked[level - 1];
+                               : all            ? names[level - 1]
+                                                : locked[level - 1];
             int colour = p >= level ? col::light_green : p == level - 1 ? col::light_red : col::dark_grey;
             EXPECT_EQ(s.text(level), text) << label << " level " << level;
             EXPECT_EQ(s.colour(level, 0), colour) << label << " level " << level;
@@ -94,18 +97,11 @@ TEST_F(ChapterMenus, PlayableKeysStartTheirLevelAndTheFirstTestedKeyWins) {
         const char* frame;
         const char* name;
     } cases[] = {
-        {0, "4", "第一关:初探矩阵"},
-        {0, "45", "第一关:初探矩阵"},
-        {7, "45", "第一关:初探矩阵"},
+        {0, "4", "第一关:初探矩阵"},           {0, "45", "第一关:初探矩阵"},  {7, "45", "第一关:初探矩阵"},
         {1, "56", "第二关:千万别手欠!"},  // 6 is locked
-        {7, "5", "第二关:千万别手欠!"},
-        {7, "6", "第三关:我的密码!"},
-        {7, "7", "第四关:两面夹击"},
-        {7, "8", "第五关:天黑请闭眼"},
-        {7, "9", "第六关:防不胜防!"},
-        {7, "0", "第七关:千万别手欠2(boss!)"},
-        {6, "0", "第七关:千万别手欠2(boss!)"},
-        {2, "6B", "第三关:我的密码!"},  // a level before B
+        {7, "5", "第二关:千万别手欠!"},        {7, "6", "第三关:我的密码!"},  {7, "7", "第四关:两面夹击"},
+        {7, "8", "第五关:天黑请闭眼"},         {7, "9", "第六关:防不胜防!"},  {7, "0", "第七关:千万别手欠2(boss!)"},
+        {6, "0", "第七关:千万别手欠2(boss!)"}, {2, "6B", "第三关:我的密码!"},  // a level before B
         {3, "97", "第四关:两面夹击"},
     };
     for (const Case& k : cases) {
@@ -141,8 +137,8 @@ TEST_F(ChapterMenus, IntroScreenByDifficulty) {
         {7, "9", ch_case1, 1, "第六关:防不胜防!", "简单模式", "综合难度:1.1 坑人指数:1.1", col::light_green, false},
         {6, "0", ch_case1, 1, "第七关:千万别手欠2(boss!)", "简单模式", "综合难度:????? 坑人指数:?????",
          col::light_green, true},
-        {6, "0", ch_case1, 3, "第七关:千万别手欠2(boss!)", "困难模式", "综合难度:????? 坑人指数:?????",
-         col::light_red, true},
+        {6, "0", ch_case1, 3, "第七关:千万别手欠2(boss!)", "困难模式", "综合难度:????? 坑人指数:?????", col::light_red,
+         true},
         {0, "4", ch_case2, 1, "第八关:计算小能手", "简单模式", "综合难度:1.3 坑人指数:1.4", col::light_green, false},
         {0, "4", ch_case2, 2, "第八关:计算小能手", "普通模式", "综合难度:1.5 坑人指数:1.4", col::yellow, false},
         {0, "4", ch_case2, 3, "第八关:计算小能手", "困难模式", "综合难度:1.5 坑人指数:1.4", col::light_red, false},
@@ -181,10 +177,8 @@ TEST_F(ChapterMenus, Chapter2LineKeysAndB) {
         const char* text;
         int colour;
     } cases[] = {
-        {0, 0, 0, "第八关:计算小能手(冒险中)", col::light_red},
-        {0, 0, 1, "第八关:计算小能手(冒险中)", col::light_red},
-        {7, 0, 0, "第八关:计算小能手(冒险中)", col::light_red},
-        {7, 1, 0, "第八关:计算小能手", col::light_green},
+        {0, 0, 0, "第八关:计算小能手(冒险中)", col::light_red}, {0, 0, 1, "第八关:计算小能手(冒险中)", col::light_red},
+        {7, 0, 0, "第八关:计算小能手(冒险中)", col::light_red}, {7, 1, 0, "第八关:计算小能手", col::light_green},
         {0, 3, 1, "第八关:计算小能手", col::light_green},
     };
     for (const Case& k : cases) {

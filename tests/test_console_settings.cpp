@@ -80,13 +80,13 @@ TEST_F(ConsoleSettings, Page1Keys) {
     struct Case {
         const char* frame;
         int difficulty;  // c[1] afterwards
-        int page;        // the page drawn next; 0: the screen was left
-        int notices;     // not-implemented boxes shown
+        int page;  // the page drawn next; 0: the screen was left
+        int notices;  // not-implemented boxes shown
     } cases[] = {
-        {"1", 1, 1, 0},  {"2", 2, 1, 0},  {"3", 3, 1, 0},  {"D", 2, 2, 0},
+        {"1", 1, 1, 0},  {"2", 2, 1, 0},  {"3", 3, 1, 0}, {"D", 2, 2, 0},
         {"B", 2, 0, 0},  {"1D", 1, 1, 0},  // 1 is tested first and decides
-        {"3B", 3, 1, 0}, {"DB", 2, 2, 0},  {"4", 2, 1, 1},  {"0", 2, 1, 1},
-        {"X", 2, 1, 1},  {"A", 2, 1, 1},   {"", 2, 1, 1},   {"^E", 2, 1, 1},
+        {"3B", 3, 1, 0}, {"DB", 2, 2, 0}, {"4", 2, 1, 1}, {"0", 2, 1, 1},
+        {"X", 2, 1, 1},  {"A", 2, 1, 1},  {"", 2, 1, 1},  {"^E", 2, 1, 1},
     };
     for (const Case& k : cases) {
         reset_state();
@@ -111,11 +111,10 @@ TEST_F(ConsoleSettings, Page2Keys) {
     struct Case {
         const char* frame;
         int story, all;  // c[2], c[3] afterwards
-        int page;        // the page drawn next; 0: the screen was left
+        int page;  // the page drawn next; 0: the screen was left
     } cases[] = {
-        {"0", 0, 0, 2}, {"1", 1, 0, 2}, {"Y", 0, 1, 2}, {"N", 0, 0, 2}, {"A", 0, 0, 1},
-        {"B", 0, 0, 0}, {"1Y", 1, 0, 2}, {"2", 0, 0, 2}, {"3", 0, 0, 2}, {"4", 0, 0, 2},
-        {"9", 0, 0, 2}, {"D", 0, 0, 2}, {"X", 0, 0, 2}, {"", 0, 0, 2},
+        {"0", 0, 0, 2}, {"1", 1, 0, 2}, {"Y", 0, 1, 2}, {"N", 0, 0, 2}, {"A", 0, 0, 1}, {"B", 0, 0, 0}, {"1Y", 1, 0, 2},
+        {"2", 0, 0, 2}, {"3", 0, 0, 2}, {"4", 0, 0, 2}, {"9", 0, 0, 2}, {"D", 0, 0, 2}, {"X", 0, 0, 2}, {"", 0, 0, 2},
     };
     for (const Case& k : cases) {
         reset_state();

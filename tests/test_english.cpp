@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "app/recording_file.h"
 #include "app/settings.h"
+#include "game/screens/notice_format.h"
 #include "lang/catalogue.h"
 #include "lang/lang.h"
 #include "level_walk.h"
-#include "replay/recording.h"
-#include "app/recording_file.h"
 #include "replay/recorder.h"
+#include "replay/recording.h"
 #include "replay/replayer.h"
-#include "game/screens/notice_format.h"
 
 namespace bgz::test {
 
@@ -150,7 +150,8 @@ TEST_F(English, MainMenu) {
         en("想要查看游戏动态?按Ctrl+Z查看公告或按G进入官网!"),
         en("冷知识:按下Ctrl+E即可进入控制台!"),
     };
-    expected = joined(expected, split_lines(en("按数字0对游戏进度进行存档\n温馨提示:存档码输错了怎么办?进入控制台进行调整!")));
+    expected =
+        joined(expected, split_lines(en("按数字0对游戏进度进行存档\n温馨提示:存档码输错了怎么办?进入控制台进行调整!")));
     expected.push_back("");
     expected.push_back(en("当前版本:") + game_version);
     EXPECT_EQ(rows_from(s, 0), expected);
@@ -159,7 +160,9 @@ TEST_F(English, MainMenu) {
 }
 
 TEST_F(English, LevelOneToItsCoinsSavesWhatTheChineseGameSaves) {
-    const std::string path = ".SSSDDDDDSDDSSAAASAAAA" "SAAAA.";  // normal: to the door, thrown back, straight back
+    const std::string path =
+        ".SSSDDDDDSDDSSAAASAAAA"
+        "SAAAA.";  // normal: to the door, thrown back, straight back
     play('4', path);
 
     const std::vector<Screen> w = con.waits();
@@ -167,13 +170,13 @@ TEST_F(English, LevelOneToItsCoinsSavesWhatTheChineseGameSaves) {
     // spaces and breaks at its line breaks, with the empty line it ends in.
     EXPECT_GE(w.at(1).find_row("Level 1: Into the Matrix (playing)"), 0) << w.at(1).text();
     EXPECT_EQ(stray_cjk(w.at(1), ""), "");
-    const std::vector<std::string> intro = catalogue_lines("You land hard on the floor. You're in a dark, damp tunnel.");
+    const std::vector<std::string> intro =
+        catalogue_lines("You land hard on the floor. You're in a dark, damp tunnel.");
     // Its last line is a blank one: a space, as gettext wants a msgid that
     // ends in no line break translated so.
     ASSERT_EQ(intro.size(), 5u);
     EXPECT_EQ(intro.back(), " ");
-    EXPECT_EQ(rows_from(w.at(2), 0),
-              joined({intro.begin(), intro.end() - 1}, {"", en("按任意键继续游戏")}));
+    EXPECT_EQ(rows_from(w.at(2), 0), joined({intro.begin(), intro.end() - 1}, {"", en("按任意键继续游戏")}));
 
     const std::vector<Screen> maps = frames(level1_top);
     ASSERT_FALSE(maps.empty());
@@ -265,16 +268,16 @@ TEST_F(English, Shop) {
         en("商品1:[能量弹枪]"),
         en("能力值:") + std::string("C"),
     };
-    std::vector<std::string> about = split_lines(en(
-        "描述:新手必备远程武器,价格便宜,子弹还能化为能量体穿墙攻击,买到就是赚到!\n"
-        "使用方法:按下Ctrl+想要发射子弹的方向(如Ctrl+W,Ctrl+D)即可直接击中对应方向的敌人\n"
-        "射程:"));
+    std::vector<std::string> about =
+        split_lines(en("描述:新手必备远程武器,价格便宜,子弹还能化为能量体穿墙攻击,买到就是赚到!\n"
+                       "使用方法:按下Ctrl+想要发射子弹的方向(如Ctrl+W,Ctrl+D)即可直接击中对应方向的敌人\n"
+                       "射程:"));
     about.back() += en("很近(2格)");
     expected = joined(expected, about);
     expected = joined(expected, {en("价格:") + std::string(en("60金币")), "Levels: for now only 1-5 and 1-7", "",
                                  en("商品2:[能量护盾]"), en("能力值:") + std::string("B"),
-                                 "About: every beginner's defence. Attack or retreat, you're safe!",
-                                 "Price: 60 coins", "Levels: none yet"});
+                                 "About: every beginner's defence. Attack or retreat, you're safe!", "Price: 60 coins",
+                                 "Levels: none yet"});
     EXPECT_EQ(rows_from(s, 0), expected);
     EXPECT_EQ(s.text(2), "Tip: Dujiu's shop is very, very honest and cheap, no tricks");
     EXPECT_EQ(stray_cjk(s, ""), "");
@@ -289,7 +292,7 @@ TEST_F(English, EveryScreenReachedKeepsTheChineseLayoutWithNoChineseButTheTiles)
     struct Case {
         std::string name;
         int progress;  // cs[1]: the level after it tells its intro
-        int gun;       // the gun bought and the achievements earned
+        int gun;  // the gun bought and the achievements earned
         std::vector<std::string> keys;
     };
     std::vector<Case> cases = {
@@ -306,7 +309,9 @@ TEST_F(English, EveryScreenReachedKeepsTheChineseLayoutWithNoChineseButTheTiles)
     // Each level's intro, its first frames and its own texts; then Ctrl+Z.
     for (char level : std::string("456789"))
         for (int gun = 0; gun <= 1; ++gun)
-            cases.push_back({std::string("level key ") + level + (gun ? ", gun" : ""), level - '4', gun,
+            cases.push_back({std::string("level key ") + level + (gun ? ", gun" : ""),
+                             level - '4',
+                             gun,
                              {"1", std::string(1, level), "", "", "D", "S", "E", "^Z", "9", ""}});
     auto play = [](const Case& k, Language l) {
         reset_state();
@@ -318,8 +323,7 @@ TEST_F(English, EveryScreenReachedKeepsTheChineseLayoutWithNoChineseButTheTiles)
         for (const std::string& f : k.keys) one.key(f);
         try {
             menu(one);
-        } catch (const ScriptEnd&) {
-        }
+        } catch (const ScriptEnd&) {}
         return one.waits();
     };
     for (const Case& k : cases) {
@@ -349,8 +353,14 @@ TEST(EnglishNotices, PiecesFromBraces) {
         {"What's new (page 1)\nDo Look Every day\n",
          {{K::title, "What's new (page 1)"}, {K::text, "\nDo Look Every day\n"}}},
         {"T\n{L}\n{D}Welcome {E}x",
-         {{K::title, "T"}, {K::text, "\n"}, {K::logo, ""}, {K::text, "\n"}, {K::text, d54}, {K::text, "Welcome "},
-          {K::text, e49}, {K::text, "x"}}},
+         {{K::title, "T"},
+          {K::text, "\n"},
+          {K::logo, ""},
+          {K::text, "\n"},
+          {K::text, d54},
+          {K::text, "Welcome "},
+          {K::text, e49},
+          {K::text, "x"}}},
         // A brace that opens no markup is text.
         {"T\n{L {D\n}", {{K::title, "T"}, {K::text, "\n{L {D\n}"}}},
     };
@@ -364,11 +374,10 @@ TEST_F(English, NoticesInEnglishFirstTheChineseOnesWhereAFolderHasNoEnglish) {
     con.keys({"X"});
     notice(con);
     const Screen s = con.waits().at(0);
-    EXPECT_EQ(rows_from(s, 0), (std::vector<std::string>{"What's new (page 1)", "", logo_line, "",
-                                                         "Read the rules. Then break them.",
-                                                         std::string(49, ' ') + "-- Dujiu", "",
-                                                         "<- A previous | next D ->",
-                                                         "Press any key for the main menu"}));
+    EXPECT_EQ(rows_from(s, 0),
+              (std::vector<std::string>{"What's new (page 1)", "", logo_line, "", "Read the rules. Then break them.",
+                                        std::string(49, ' ') + "-- Dujiu", "", "<- A previous | next D ->",
+                                        "Press any key for the main menu"}));
     EXPECT_EQ(s.colour(0, 0), col::light_blue);
     EXPECT_EQ(stray_cjk(s, ""), "");
 
@@ -390,8 +399,10 @@ TEST(EnglishNotices, TheShippedOnesFitTheWindowAndSpeakEnglish) {
         ASSERT_NE(text, "<missing>") << name;
         std::string shown;
         for (const NoticePiece& p : parse_notice(text, NoticeMarkup::braces)) {
-            if (p.kind == NoticeKind::logo) shown += "(the logo)";
-            else shown += std::string(p.bytes) + (p.kind == NoticeKind::title ? "\n" : "");
+            if (p.kind == NoticeKind::logo)
+                shown += "(the logo)";
+            else
+                shown += std::string(p.bytes) + (p.kind == NoticeKind::title ? "\n" : "");
         }
         for (const std::string& line : split_lines(shown)) {
             // ASCII, and the GBK middle dot of the title once.
@@ -415,15 +426,17 @@ TEST_F(English, RecordingsPlayInTheViewersLanguage) {
         ScriptConsole k;
         k.input("#0000\n0\n");
         k.keys({"1", "4", "^Z", ""});  // chapter 1, level 1, the story skipped, its prompt
-        walk(k, "SSSDDDDDSDDSSAAASAAAA" "SAAAA" ".");
+        walk(k,
+             "SSSDDDDDSDDSSAAASAAAA"
+             "SAAAA"
+             ".");
         std::string bytes;
         {
             Recorder rec(k.Console::input(), k.world(), [&](std::string_view b) { bytes += b; });
             Console recorded(k.display(), rec, rec);
             try {
                 game(recorded);
-            } catch (const ScriptEnd&) {
-            }
+            } catch (const ScriptEnd&) {}
             rec.end();
         }
         return bytes;

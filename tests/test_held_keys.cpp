@@ -110,7 +110,8 @@ TEST(HeldKeysFallback, RepeatIntervalIsLearnedAndLettingGoShowsWithinOneFrame) {
         HeldKeys h(Mode::fallback, chord_window);
         EXPECT_EQ(jet_pack_frames(h, c.interval, c.jitter), c.frames) << c.interval << " " << c.jitter;
         EXPECT_NEAR(static_cast<double>(h.repeat_interval_ms()), static_cast<double>(c.interval),
-                    static_cast<double>(c.jitter)) << c.interval;
+                    static_cast<double>(c.jitter))
+            << c.interval;
     }
 }
 
@@ -237,9 +238,16 @@ TEST(HeldKeysExact, PlainBytesWithoutEventsAreTimed) {
 
 TEST(HeldKeys, OnlyAPressOrRepeatOfAKeyEndsAWait) {
     const std::pair<const char*, bool> cases[] = {
-        {"w", true},           {"\x1b[119u", true},   {"\x1b[119;1:2u", true}, {"\x1b[119;1:3u", false},
-        {"\x1b[57442u", false}, {"\x1b[57441u", false}, {"\x1b[A", true},        {"\x1b[?62c", false},
-        {"\x1b[O", false},     {"\x1b", true},
+        {"w", true},
+        {"\x1b[119u", true},
+        {"\x1b[119;1:2u", true},
+        {"\x1b[119;1:3u", false},
+        {"\x1b[57442u", false},
+        {"\x1b[57441u", false},
+        {"\x1b[A", true},
+        {"\x1b[?62c", false},
+        {"\x1b[O", false},
+        {"\x1b", true},
     };
     for (auto [bytes, ends] : cases) EXPECT_EQ(HeldKeys::ends_wait(events(bytes).at(0)), ends) << bytes;
 }
@@ -260,18 +268,25 @@ TEST(HeldKeysSwallow, RepeatsOfTheSwallowedKeyAreDropped) {
         std::vector<Step> steps;
     } cases[] = {
         {"fallback: the first repeat after the delay, then the repeats, then a new press",
-         Mode::fallback, "\x1a",
-         {{500, "\x1a", 0, false}, {530, "\x1a", 0, false}, {560, "\x1a", 0, false},
-          {800, "\x1a", 1, true}}},
+         Mode::fallback,
+         "\x1a",
+         {{500, "\x1a", 0, false}, {530, "\x1a", 0, false}, {560, "\x1a", 0, false}, {800, "\x1a", 1, true}}},
         {"fallback: another key is not swallowed", Mode::fallback, "\x1a", {{40, "d", 1, false}}},
         // The terminal repeats only the last key pressed.
-        {"fallback: a press of another key ends the repeat: the next Ctrl+Z is a press", Mode::fallback, "\x1a",
+        {"fallback: a press of another key ends the repeat: the next Ctrl+Z is a press",
+         Mode::fallback,
+         "\x1a",
          {{200, "x", 1, false}, {400, "\x1a", 1, true}}},
-        {"fallback: so does a key within the repeat delay", Mode::fallback, "\x1a",
+        {"fallback: so does a key within the repeat delay",
+         Mode::fallback,
+         "\x1a",
          {{100, "d", 1, false}, {150, "\x1a", 1, true}, {180, "\x1a", 1, true}}},
         {"exact: repeats and a press while down are dropped, a release ends it",
-         Mode::exact, "\x1b[57442u\x1b[122;5u",
-         {{300, "\x1b[122;5:2u", 0, false}, {330, "\x1b[122;5u", 0, false}, {360, "\x1b[122;5:3u", 1, false},
+         Mode::exact,
+         "\x1b[57442u\x1b[122;5u",
+         {{300, "\x1b[122;5:2u", 0, false},
+          {330, "\x1b[122;5u", 0, false},
+          {360, "\x1b[122;5:3u", 1, false},
           {400, "\x1b[122;5u", 1, true}}},
     };
     for (const Case& c : cases) {

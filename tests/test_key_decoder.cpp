@@ -125,8 +125,8 @@ TEST(KeyDecoder, EscapeSequencesTooLongOrCutOffAreDroppedToTheirFinalByte) {
         bool final;
         S from;
         size_t length;  // 0: needs more bytes
-        S state;        // after them
-        int vk;         // of the key, -1 none
+        S state;  // after them
+        int vk;  // of the key, -1 none
     } cases[] = {
         // Past the cap nothing waits: what came is dropped, the rest follows.
         {"\x1b[" + digits + "u", false, S::ground, 64, S::escape_sequence, -1},
@@ -144,14 +144,30 @@ TEST(KeyDecoder, EscapeSequencesTooLongOrCutOffAreDroppedToTheirFinalByte) {
         {"12\x1b[119u", false, S::escape_sequence, 2, S::ground, -1},
         {"\x1b[119u", false, S::escape_sequence, 6, S::ground, 'W'},
         // CAN ends a sequence or a control string and is no key itself.
-        {"1\x18" "w", false, S::escape_sequence, 2, S::ground, -1},
-        {"\x18" "w", false, S::escape_sequence, 1, S::ground, -1},
-        {"\x1b[12\x18" "w", false, S::ground, 5, S::ground, -1},
-        {"\x1b\x18" "w", false, S::ground, 2, S::ground, -1},
-        {"\x1bO\x18" "w", false, S::ground, 3, S::ground, -1},
-        {"title\x18" "w", false, S::control_string, 6, S::ground, -1},
-        {"\x1b]0;t\x18" "w", false, S::ground, 6, S::ground, -1},
-        {"\x18" "w", false, S::control_string_escape, 1, S::ground, -1},
+        {"1\x18"
+         "w",
+         false, S::escape_sequence, 2, S::ground, -1},
+        {"\x18"
+         "w",
+         false, S::escape_sequence, 1, S::ground, -1},
+        {"\x1b[12\x18"
+         "w",
+         false, S::ground, 5, S::ground, -1},
+        {"\x1b\x18"
+         "w",
+         false, S::ground, 2, S::ground, -1},
+        {"\x1bO\x18"
+         "w",
+         false, S::ground, 3, S::ground, -1},
+        {"title\x18"
+         "w",
+         false, S::control_string, 6, S::ground, -1},
+        {"\x1b]0;t\x18"
+         "w",
+         false, S::ground, 6, S::ground, -1},
+        {"\x18"
+         "w",
+         false, S::control_string_escape, 1, S::ground, -1},
         // Elsewhere it is Ctrl+X, as any control byte is Ctrl with its letter.
         {"\x18", false, S::ground, 1, S::ground, 'X'},
     };
@@ -174,13 +190,19 @@ TEST(KeyDecoder, ControlStringsAreDroppedWhole) {
         bool final;
         S from;
         size_t length;  // 0: needs more bytes
-        S state;        // after them
+        S state;  // after them
     } cases[] = {
         // Whole, ended by BEL or ST: OSC, DCS, APC, PM, SOS.
-        {"\x1b]0;title\x07" "0", false, S::ground, 10, S::ground},
-        {"\x1b]0;title\x1b\\" "0", false, S::ground, 11, S::ground},
+        {"\x1b]0;title\x07"
+         "0",
+         false, S::ground, 10, S::ground},
+        {"\x1b]0;title\x1b\\"
+         "0",
+         false, S::ground, 11, S::ground},
         {"\x1bP1$r0m\x1b\\", false, S::ground, 9, S::ground},
-        {"\x1b_Gf=24;OK\x1b\\" "2", false, S::ground, 12, S::ground},
+        {"\x1b_Gf=24;OK\x1b\\"
+         "2",
+         false, S::ground, 12, S::ground},
         {"\x1b^private 0\x07", false, S::ground, 12, S::ground},
         {"\x1bXstring 1\x1b\\", false, S::ground, 12, S::ground},
         {"\x1b]\x07", false, S::ground, 3, S::ground},
@@ -190,15 +212,21 @@ TEST(KeyDecoder, ControlStringsAreDroppedWhole) {
         {"\x1b]0;tit", true, S::ground, 7, S::control_string},
         {"\x1b]", false, S::ground, 2, S::control_string},
         {"\x1bP", true, S::ground, 2, S::control_string},
-        {"\x1b" "_Gf=24\x1b", false, S::ground, 7, S::control_string},  // the ESC waits: ST or not
+        {"\x1b"
+         "_Gf=24\x1b",
+         false, S::ground, 7, S::control_string},  // the ESC waits: ST or not
         {"\x1b", false, S::control_string, 0, S::control_string},
         {"\x1b", true, S::control_string, 1, S::control_string_escape},
         {"\\1", false, S::control_string_escape, 1, S::ground},
         // Its rest, however long, up to its end.
         {long_body, false, S::control_string, 5000, S::control_string},
         {"\x1b]" + long_body, true, S::ground, 5002, S::control_string},
-        {"le\x07" "0", false, S::control_string, 3, S::ground},
-        {"le\x1b\\" "0", false, S::control_string, 4, S::ground},
+        {"le\x07"
+         "0",
+         false, S::control_string, 3, S::ground},
+        {"le\x1b\\"
+         "0",
+         false, S::control_string, 4, S::ground},
         // Cut off by the next sequence or by Ctrl+C, which stay.
         {"\x1b]0;ti\x1b[99;5u", false, S::ground, 6, S::ground},
         {"ti\x03", false, S::control_string, 2, S::ground},
@@ -222,8 +250,8 @@ TEST(KeyDecoder, WhatEndsOrCutsAControlStringIsDecodedAsItself) {
         bool quit;
     } cases[] = {
         {"\x1b[119u", InputState::control_string, 'W', false},  // a kitty key cuts it off
-        {"\x03", InputState::control_string, 'C', true},        // Ctrl+C still ends the game
-        {"w", InputState::control_string_escape, 'W', false},   // the ESC before was no ST
+        {"\x03", InputState::control_string, 'C', true},  // Ctrl+C still ends the game
+        {"w", InputState::control_string_escape, 'W', false},  // the ESC before was no ST
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
@@ -262,10 +290,18 @@ struct Stream {
 // ones ended by CAN, and short ones.
 std::vector<std::string> control_strings() {
     const std::string body = "0;2" + std::string(6000, '1') + "8";  // longer than any read
-    return {"\x1b]" + body + "\x07", "\x1b]" + body + "\x1b\\", "\x1bP1$r" + body + "\x1b\\",
-            "\x1b_Gf=24;" + body + "\x1b\\", "\x1b^" + body + "\x07", "\x1bX" + body + "\x1b\\",
-            "\x1b[" + body + "u",     "\x1b[?" + body + ";1$y", "\x1b[" + body + "\x18",
-            "\x1b]" + body + "\x18",  "\x1b]0;t\x07",          "\x1b_\x1b\\",
+    return {"\x1b]" + body + "\x07",
+            "\x1b]" + body + "\x1b\\",
+            "\x1bP1$r" + body + "\x1b\\",
+            "\x1b_Gf=24;" + body + "\x1b\\",
+            "\x1b^" + body + "\x07",
+            "\x1bX" + body + "\x1b\\",
+            "\x1b[" + body + "u",
+            "\x1b[?" + body + ";1$y",
+            "\x1b[" + body + "\x18",
+            "\x1b]" + body + "\x18",
+            "\x1b]0;t\x07",
+            "\x1b_\x1b\\",
             "\x1b[12;24R"};
 }
 
@@ -300,7 +336,8 @@ TEST(KeyDecoder, AControlStringInReadsOfEverySizeTypesNoKey) {
                 if (pause && chunk == 1) continue;  // the ESC alone: the Escape key
                 SCOPED_TRACE(::testing::PrintToString(s.substr(0, 8)) + " in reads of " + std::to_string(chunk));
                 Stream st;
-                for (size_t pos = 0; pos < s.size(); pos += chunk) st.feed(std::string_view(s).substr(pos, chunk), pause);
+                for (size_t pos = 0; pos < s.size(); pos += chunk)
+                    st.feed(std::string_view(s).substr(pos, chunk), pause);
                 st.feed("7", true);
                 EXPECT_EQ(st.keys, (std::vector<int>{'7'}));
             }

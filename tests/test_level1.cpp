@@ -11,13 +11,13 @@ namespace {
 const std::string top = "墙墙墙墙墙墙墙墙墙墙";  // the map's top row
 
 // Paths between the cells that matter, one key per frame.
-const std::string to_door = "SSSDDDDDSDDSSAAASAAAA";           // (1,1) to the door (8,1)
-const std::string door_to_key1 = "DDDDWDDDWWWWWW";              // (8,1) to (1,8)
-const std::string back_to_key1 = "DDDWWWWWW";                   // (7,5) to (1,8), through (7,6)
-const std::string key1_to_key2 = "SSSSSSAAAWAAAA";              // (1,8) to (6,1)
-const std::string key2_to_door = "DDDDSSAAAA";                  // (6,1) to the door
-const std::string key2_to_key3 = "DDDDSDDDWWWWWWAAAAAA";        // (6,1) to (1,2)
-const std::string key3_to_door = "A" + to_door;                 // (1,2) to the door
+const std::string to_door = "SSSDDDDDSDDSSAAASAAAA";  // (1,1) to the door (8,1)
+const std::string door_to_key1 = "DDDDWDDDWWWWWW";  // (8,1) to (1,8)
+const std::string back_to_key1 = "DDDWWWWWW";  // (7,5) to (1,8), through (7,6)
+const std::string key1_to_key2 = "SSSSSSAAAWAAAA";  // (1,8) to (6,1)
+const std::string key2_to_door = "DDDDSSAAAA";  // (6,1) to the door
+const std::string key2_to_key3 = "DDDDSDDDWWWWWWAAAAAA";  // (6,1) to (1,2)
+const std::string key3_to_door = "A" + to_door;  // (1,2) to the door
 
 const Story intro{"你重重摔落在地上,你环顾四周,发现自己身处在一个黑暗且潮湿的通道中",
                   "殊不知,你将会在这个亿--点都不坑的矩阵里找到一个惊天的秘密......", 4};
@@ -67,14 +67,14 @@ TEST_P(Level1Win, FirstPassSavesSecondPassDoesNot) {
     EXPECT_FALSE(file_exists("userdata.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walkthroughs, Level1Win,
-    ::testing::Values(
-        // Easy: let the key flee twice and go to the door without it.
-        Walk{"Easy", 1, to_door + door_to_key1 + key1_to_key2 + key2_to_door, win_easy},
-        // Normal and hard: thrown back to (7,5), then straight down and left.
-        Walk{"Normal", 2, to_door + "SAAAA", win_kick}, Walk{"Hard", 3, to_door + "SAAAA", win_kick}),
-    walk_name);
+INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level1Win,
+                         ::testing::Values(
+                             // Easy: let the key flee twice and go to the door without it.
+                             Walk{"Easy", 1, to_door + door_to_key1 + key1_to_key2 + key2_to_door, win_easy},
+                             // Normal and hard: thrown back to (7,5), then straight down and left.
+                             Walk{"Normal", 2, to_door + "SAAAA", win_kick},
+                             Walk{"Hard", 3, to_door + "SAAAA", win_kick}),
+                         walk_name);
 
 // ---- the failure endings
 
@@ -104,15 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Leaving (7,5) by (7,6) or (6,5) spoils the way back; the loose key
         // at the door is then the end.
         Walk{"NormalKeyLoose", 2, to_door + back_to_key1 + key1_to_key2 + key2_to_door, lose_loose_key},
-        Walk{"HardKeyLoose", 3, to_door + "WS" + back_to_key1 + key1_to_key2 + key2_to_door,
-            lose_loose_key},
+        Walk{"HardKeyLoose", 3, to_door + "WS" + back_to_key1 + key1_to_key2 + key2_to_door, lose_loose_key},
         // Catching the key is wrong on every difficulty.
-        Walk{"EasyKeyCaught", 1, to_door + door_to_key1 + key1_to_key2 + key2_to_key3 + key3_to_door,
-            lose_caught_key},
+        Walk{"EasyKeyCaught", 1, to_door + door_to_key1 + key1_to_key2 + key2_to_key3 + key3_to_door, lose_caught_key},
         Walk{"NormalKeyCaught", 2, to_door + back_to_key1 + key1_to_key2 + key2_to_key3 + key3_to_door,
-            lose_caught_key},
-        Walk{"HardKeyCaught", 3, to_door + back_to_key1 + key1_to_key2 + key2_to_key3 + key3_to_door,
-            lose_caught_key}),
+             lose_caught_key},
+        Walk{"HardKeyCaught", 3, to_door + back_to_key1 + key1_to_key2 + key2_to_key3 + key3_to_door, lose_caught_key}),
     walk_name);
 
 // ---- the key's run, step by step

@@ -14,8 +14,8 @@ const std::string top = "墙樯墙墙墙墙墙墙墙墙墙墙";  // the map's to
 const std::string down = "SSSSSSSS.";  // (1,1) down column 1 to (9,1), and the arrival story's key
 
 const Story intro{"你的头上出现了一个提示:千万别手欠!", "好在你积攒了足够的经验,继续努力吧!", 3};
-const Story bump{"因为第一次的成功,你得意极了,以为自己学会了穿墙术",
-                 "你猛地撞向矩阵的墙壁,墙壁质量巨好,你疼的呜哇乱叫", 2};
+const Story bump{"因为第一次的成功,你得意极了,以为自己学会了穿墙术", "你猛地撞向矩阵的墙壁,墙壁质量巨好,你疼的呜哇乱叫",
+                 2};
 const Story phantom{"你想起了在家里打游戏玩坑图时的情景,每次都被幻象方块坑到", "你在地图的另一个地方出现......", 3};
 const Story paint{"你自以为发现了一面假墙,你十分兴奋,一头撞了上去", "发现这面墙上只是涂了一层荧光涂料......", 3};
 const Story teleport{"因为一直被坑,你非常气恼,打算开指令过关,没想到真成功了", "但新的规则却给了你1000点暴击......", 3};
@@ -104,16 +104,15 @@ TEST_P(Level2Win, FirstPassSavesSecondPassDoesNot) {
     EXPECT_FALSE(file_exists("userdata.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walkthroughs, Level2Win,
-    ::testing::Values(
-        // Through the phantom wall above the start, /tp, out by the hole.
-        Walk{"Easy", 1, "W.T.D", hole_win},
-        // Down through the hollow walls, /tp, out by the hole.
-        Walk{"Normal", 2, down + "T.D", hole_win},
-        // Down, /kill, D beside the door does nothing, then into the door.
-        Walk{"Hard", 3, down + "KILL.DS", door_win}),
-    walk_name);
+INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level2Win,
+                         ::testing::Values(
+                             // Through the phantom wall above the start, /tp, out by the hole.
+                             Walk{"Easy", 1, "W.T.D", hole_win},
+                             // Down through the hollow walls, /tp, out by the hole.
+                             Walk{"Normal", 2, down + "T.D", hole_win},
+                             // Down, /kill, D beside the door does nothing, then into the door.
+                             Walk{"Hard", 3, down + "KILL.DS", door_win}),
+                         walk_name);
 
 // ---- the failure endings
 
@@ -135,21 +134,21 @@ TEST_P(Level2Lose, NothingIsWon) {
     EXPECT_FALSE(file_exists("userdata.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walkthroughs, Level2Lose,
-    ::testing::Values(
-        // A in stage 1, even against the wall left of the start.
-        Walk{"SpikeAtTheStart", 2, "A", spike}, Walk{"SpikeInTheCorridor", 1, "DDDA", spike},
-        // D in stage 2.
-        Walk{"SpringEasy", 1, "W.D", spring}, Walk{"SpringNormal", 2, down + "D", spring},
-        Walk{"SpringHard", 3, down + "D", spring},
-        // The door on easy and normal.
-        Walk{"DoorEasy", 1, "W.T.S", door_bounce}, Walk{"DoorNormal", 2, down + "T.S", door_bounce},
-        // An ending leaves the frame at once: no bump story after the
-        // spring, and the door is tested before W could step back.
-        Walk{"SpringBeforeBump", 2, down + "[DA]", spring},
-        Walk{"DoorBeforeW", 2, down + "T.[SW]", door_bounce}),
-    walk_name);
+INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level2Lose,
+                         ::testing::Values(
+                             // A in stage 1, even against the wall left of the start.
+                             Walk{"SpikeAtTheStart", 2, "A", spike}, Walk{"SpikeInTheCorridor", 1, "DDDA", spike},
+                             // D in stage 2.
+                             Walk{"SpringEasy", 1, "W.D", spring}, Walk{"SpringNormal", 2, down + "D", spring},
+                             Walk{"SpringHard", 3, down + "D", spring},
+                             // The door on easy and normal.
+                             Walk{"DoorEasy", 1, "W.T.S", door_bounce},
+                             Walk{"DoorNormal", 2, down + "T.S", door_bounce},
+                             // An ending leaves the frame at once: no bump story after the
+                             // spring, and the door is tested before W could step back.
+                             Walk{"SpringBeforeBump", 2, down + "[DA]", spring},
+                             Walk{"DoorBeforeW", 2, down + "T.[SW]", door_bounce}),
+                         walk_name);
 
 // ---- column 1: hollow walls, the phantom passage, the painted wall
 
@@ -288,7 +287,7 @@ struct Kill {
     const char* name;
     int difficulty;
     std::string before;  // keys in stage 1, at the start
-    std::string keys;    // keys in stage 2, at (9,1)
+    std::string keys;  // keys in stage 2, at (9,1)
     bool fires;
 };
 
@@ -315,13 +314,10 @@ TEST_P(Level2Kill, CountsEachKeyOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counters, Level2Kill,
-    ::testing::Values(Kill{"InOrder", 3, "", "KILL", true},
-                      Kill{"OtherKeysBetween", 3, "", "L.XI[KQ]L", true},
+    ::testing::Values(Kill{"InOrder", 3, "", "KILL", true}, Kill{"OtherKeysBetween", 3, "", "L.XI[KQ]L", true},
                       Kill{"ThreeTogether", 3, "", "[KIL]L", true},
-                      Kill{"StageOneKeysDoNotCount", 3, "KILL", "KILL", true},
-                      Kill{"SecondK", 3, "", "KKILL", false},
-                      Kill{"SecondI", 3, "", "KIILL", false},
-                      Kill{"ThirdL", 3, "", "LLLKI", false},
+                      Kill{"StageOneKeysDoNotCount", 3, "KILL", "KILL", true}, Kill{"SecondK", 3, "", "KKILL", false},
+                      Kill{"SecondI", 3, "", "KIILL", false}, Kill{"ThirdL", 3, "", "LLLKI", false},
                       Kill{"IgnoredOnNormal", 2, "", "KILL", false}),
     param_name<Kill>);
 
@@ -330,10 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct Landing {
     const char* name;
     int difficulty;
-    std::string up;       // W keys in stage 2, up column 1
+    std::string up;  // W keys in stage 2, up column 1
     std::string command;  // /tp or /kill with its story's key
-    Pos lands;            // on a wall cell of column 10
-    std::string rest;     // off the wall and out
+    Pos lands;  // on a wall cell of column 10
+    std::string rest;  // off the wall and out
     Story story;
 };
 
@@ -355,13 +351,13 @@ TEST_P(Level2Landing, OnAWallCellAndStepsOff) {
     expect_won(l.story, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, Level2Landing,
-    ::testing::Values(
-        // /tp from row 4, then down to row 7, left, down column 1, right to the hole.
-        Landing{"TeleportFromRow4", 2, "WWWWW", "T.", {4, 10}, "SSSAAAAAAAAASSDDDDDDDDDD", hole_win},
-        // /kill from row 8, then down beside the door and into it.
-        Landing{"KillFromRow8", 3, "W", "KILL.", {8, 10}, "SS", door_win}),
-    param_name<Landing>);
+INSTANTIATE_TEST_SUITE_P(Commands, Level2Landing,
+                         ::testing::Values(
+                             // /tp from row 4, then down to row 7, left, down column 1, right to the hole.
+                             Landing{
+                                 "TeleportFromRow4", 2, "WWWWW", "T.", {4, 10}, "SSSAAAAAAAAASSDDDDDDDDDD", hole_win},
+                             // /kill from row 8, then down beside the door and into it.
+                             Landing{"KillFromRow8", 3, "W", "KILL.", {8, 10}, "SS", door_win}),
+                         param_name<Landing>);
 
 }  // namespace bgz::test

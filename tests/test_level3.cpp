@@ -2,11 +2,11 @@
 // the pushes that open the hidden wall, the candies, the door and the one
 // password entry. Hard mode draws its clues with rand(), so its runs start
 // on the chapter-1 menu right after seeding the generator.
-#include "game/core/dice.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include "game/core/dice.h"
 
 #include "level_walk.h"
 
@@ -20,14 +20,14 @@ const std::string top = "墙墙墙墙墙墙墙墙墙墙墙墙";  // the map's to
 // Normal and hard: onto (1,3), then the pushes; the last one opens (1,4)
 // and steps into it.
 std::string open_wall(int pushes) { return "DD" + std::string(static_cast<size_t>(pushes), 'D'); }
-const std::string wall_to_monster = "DDDSSAAAASSSDSSSAASA";      // (1,4) to (10,1)
-const std::string wall_to_flower = "DDDSSAAAASSDDDSDDDD";        // (1,4) to the flower (6,10)
-const std::string flower_to_monster = "AAAAWAAASDSSSAASA";       // (6,10) to (10,1)
-const std::string flower_to_door = "WWWWW";                      // (6,10) to (1,10)
+const std::string wall_to_monster = "DDDSSAAAASSSDSSSAASA";  // (1,4) to (10,1)
+const std::string wall_to_flower = "DDDSSAAAASSDDDSDDDD";  // (1,4) to the flower (6,10)
+const std::string flower_to_monster = "AAAAWAAASDSSSAASA";  // (6,10) to (10,1)
+const std::string flower_to_door = "WWWWW";  // (6,10) to (1,10)
 // Easy: down onto the good candy (its story waits for a key), then on.
 const std::string easy_candy = "SS.";
-const std::string candy_to_stone = "SDDSSDSDDSSAAAASA";          // (3,1) to (10,1)
-const std::string candy_to_poison = "SDDSSDSS";                  // (3,1) to (8,4)
+const std::string candy_to_stone = "SDDSSDSDDSSAAAASA";  // (3,1) to (10,1)
+const std::string candy_to_poison = "SDDSSDSS";  // (3,1) to (8,4)
 const std::string easy_to_door = "DDSSSSDDDSDDDD" + flower_to_door;  // past (2,3), open on easy
 
 const char* const intro =
@@ -256,18 +256,18 @@ TEST_P(Level3Lose, NothingIsWon) {
     EXPECT_FALSE(file_exists("userdata.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, Level3Lose,
-    ::testing::Values(
-        // Easy: the good candy leaves a poisoned one at (8,4).
-        Lose{"EasyPoisonAfterTheGoodCandy", 1, easy_candy + candy_to_poison, poison_story, nullptr},
-        // Normal and hard: the candy at the start is poisoned.
-        Lose{"NormalPoisonAtTheStart", 2, "SS", poison_story, nullptr},
-        Lose{"EasyDoor", 1, easy_to_door, door_story, nullptr},
-        Lose{"NormalDoor", 2, open_wall(7) + wall_to_flower + flower_to_door, door_story, nullptr},
-        Lose{"EasyWrongPassword", 1, to_password(1, 7), wrong_story, "174\n"},
-        Lose{"NormalNotANumber", 2, to_password(2, 7), wrong_story, "abc\n"}),
-    param_name<Lose>);
+INSTANTIATE_TEST_SUITE_P(Endings, Level3Lose,
+                         ::testing::Values(
+                             // Easy: the good candy leaves a poisoned one at (8,4).
+                             Lose{"EasyPoisonAfterTheGoodCandy", 1, easy_candy + candy_to_poison, poison_story,
+                                  nullptr},
+                             // Normal and hard: the candy at the start is poisoned.
+                             Lose{"NormalPoisonAtTheStart", 2, "SS", poison_story, nullptr},
+                             Lose{"EasyDoor", 1, easy_to_door, door_story, nullptr},
+                             Lose{"NormalDoor", 2, open_wall(7) + wall_to_flower + flower_to_door, door_story, nullptr},
+                             Lose{"EasyWrongPassword", 1, to_password(1, 7), wrong_story, "174\n"},
+                             Lose{"NormalNotANumber", 2, to_password(2, 7), wrong_story, "abc\n"}),
+                         param_name<Lose>);
 
 // ---- leaving with Ctrl+Z
 
@@ -299,7 +299,14 @@ TEST_F(Level3, NormalPushesCountWhereverThePlayerStandsAndRestart) {
     // steps right from there; on (1,3) again the seventh push opens (1,4)
     // and moves into it. Back onto (1,3) restarts the counter, and seven
     // more pushes change nothing new; the level is still won.
-    const std::string pushes = "DD" "DDD" "AA" "D" "D" "D" "D";
+    const std::string pushes =
+        "DD"
+        "DDD"
+        "AA"
+        "D"
+        "D"
+        "D"
+        "D";
     con.input("137\n");
     play('6', pushes + "A" + "DDDDDDD" + wall_to_monster.substr(3) + ".");
 
@@ -420,13 +427,11 @@ INSTANTIATE_TEST_SUITE_P(
         Entry{"EasyLeadingZero", 1, "0173", true}, Entry{"EasyLeadingBlanks", 1, "   173", true},
         Entry{"Easy174", 1, "174", false}, Entry{"Easy1730", 1, "1730", false}, Entry{"Easy17", 1, "17", false},
         Entry{"EasyNegative", 1, "-173", false}, Entry{"EasyHardOnesAnswer", 1, "146", false},
-        Entry{"EasyLetters", 1, "abc", false},
-        Entry{"Normal713", 2, "713", true}, Entry{"Normal0173", 2, "0173", true},
-        Entry{"Normal377", 2, "377", false}, Entry{"NormalLetters", 2, "x173", false},
-        Entry{"Hard146", 3, "146", true}, Entry{"Hard0146", 3, "0146", true},
-        Entry{"Hard641", 3, "641", false}, Entry{"Hard46", 3, "46", false}, Entry{"Hard1460", 3, "1460", false},
-        Entry{"Hard246", 3, "246", false}, Entry{"Hard156", 3, "156", false}, Entry{"Hard145", 3, "145", false},
-        Entry{"Hard173", 3, "173", false}, Entry{"HardLetters", 3, "abc", false}),
+        Entry{"EasyLetters", 1, "abc", false}, Entry{"Normal713", 2, "713", true}, Entry{"Normal0173", 2, "0173", true},
+        Entry{"Normal377", 2, "377", false}, Entry{"NormalLetters", 2, "x173", false}, Entry{"Hard146", 3, "146", true},
+        Entry{"Hard0146", 3, "0146", true}, Entry{"Hard641", 3, "641", false}, Entry{"Hard46", 3, "46", false},
+        Entry{"Hard1460", 3, "1460", false}, Entry{"Hard246", 3, "246", false}, Entry{"Hard156", 3, "156", false},
+        Entry{"Hard145", 3, "145", false}, Entry{"Hard173", 3, "173", false}, Entry{"HardLetters", 3, "abc", false}),
     param_name<Entry>);
 
 // A console that notes whether the cursor shows while a number is read.

@@ -89,8 +89,7 @@ TEST_P(Level4Win, FirstPassSavesSecondPassDoesNot) {
     c[2] = 0;
     play('7', "." + run.keys + ".");
 
-    EXPECT_EQ(con.waits().at(2).text(),
-              typed(run.difficulty == 1 ? intro_easy : intro_other) + "\n\n按任意键继续游戏");
+    EXPECT_EQ(con.waits().at(2).text(), typed(run.difficulty == 1 ? intro_easy : intro_other) + "\n\n按任意键继续游戏");
     std::vector<Screen> end = ending(top);
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(end[0].text(), typed(run.story) + "\n\n" + coins + "\n\n" + home);
@@ -127,23 +126,22 @@ TEST_P(Level4Win, FirstPassSavesSecondPassDoesNot) {
     EXPECT_FALSE(file_exists("userdata.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walkthroughs, Level4Win,
-    ::testing::Values(
-        // Easy: one plus one equals three stops the walls; eight steps to the door.
-        Escape{"EasyEquationFirst", 1, "113" + std::string(8, 'A'), door_story, 0},
-        // Other keys between the 1s and the 3 do not reset the count.
-        Escape{"EasyKeysBetween", 1, "1A1A3" + std::string(6, 'A'), door_story, 0},
-        // A third 1 changes nothing; the 3 after it still stops the walls.
-        Escape{"EasyThirdOne", 1, "1113" + std::string(8, 'A'), door_story, 0},
-        // Watching first: the quote, then the 3 stops the walls.
-        Escape{"EasyWatchThenEquation", 1, "DDE113" + std::string(10, 'A'), door_story, 1},
-        // Normal: watch, summon the philosopher with 2, meet him, K.
-        Escape{"NormalKill", 2, "DDE2AK", kill_story, 1},
-        // Hard: wait in column 11 until the spikes come.
-        Escape{"HardColumn11", 3, "DD.....", wall_story, 0},
-        Escape{"HardColumn11Moving", 3, "DDWSWS.", wall_story, 0}),
-    param_name<Escape>);
+INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level4Win,
+                         ::testing::Values(
+                             // Easy: one plus one equals three stops the walls; eight steps to the door.
+                             Escape{"EasyEquationFirst", 1, "113" + std::string(8, 'A'), door_story, 0},
+                             // Other keys between the 1s and the 3 do not reset the count.
+                             Escape{"EasyKeysBetween", 1, "1A1A3" + std::string(6, 'A'), door_story, 0},
+                             // A third 1 changes nothing; the 3 after it still stops the walls.
+                             Escape{"EasyThirdOne", 1, "1113" + std::string(8, 'A'), door_story, 0},
+                             // Watching first: the quote, then the 3 stops the walls.
+                             Escape{"EasyWatchThenEquation", 1, "DDE113" + std::string(10, 'A'), door_story, 1},
+                             // Normal: watch, summon the philosopher with 2, meet him, K.
+                             Escape{"NormalKill", 2, "DDE2AK", kill_story, 1},
+                             // Hard: wait in column 11 until the spikes come.
+                             Escape{"HardColumn11", 3, "DD.....", wall_story, 0},
+                             Escape{"HardColumn11Moving", 3, "DDWSWS.", wall_story, 0}),
+                         param_name<Escape>);
 
 // ---- the spikes
 
@@ -181,24 +179,23 @@ TEST_P(Level4Spikes, ThePlayerIsHiddenAndNothingIsWon) {
     EXPECT_FALSE(file_exists("userdata.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, Level4Spikes,
-    ::testing::Values(
-        // Straight for the door: the seventh press brings the spikes to row 7.
-        Death{"EasyWalkLeft", 1, "AAAAAAA", 7},
-        // The 3 before two 1s, or between them, counts for nothing.
-        Death{"EasyThreeFirst", 1, "311AAAA", 7}, Death{"EasyThreeBetween", 1, "131AAAA", 7},
-        // A third 1 is no 3.
-        Death{"EasyThreeOnes", 1, "111AAAA", 7},
-        // Normal starts a row closer on each side: six presses.
-        Death{"NormalOnePressTooMany", 2, "DDE2A.", 6},
-        // 2 before watching summons nobody, so K does nothing.
-        Death{"NormalTwoBeforeWatching", 2, "DD2AK.", 6},
-        // The equation is for easy only.
-        Death{"NormalEquation", 2, "113AAA", 6}, Death{"HardEquation", 3, "113AAAA", 7},
-        // Column 10 is no way through on hard.
-        Death{"HardColumn10", 3, "D......", 7}),
-    param_name<Death>);
+INSTANTIATE_TEST_SUITE_P(Endings, Level4Spikes,
+                         ::testing::Values(
+                             // Straight for the door: the seventh press brings the spikes to row 7.
+                             Death{"EasyWalkLeft", 1, "AAAAAAA", 7},
+                             // The 3 before two 1s, or between them, counts for nothing.
+                             Death{"EasyThreeFirst", 1, "311AAAA", 7}, Death{"EasyThreeBetween", 1, "131AAAA", 7},
+                             // A third 1 is no 3.
+                             Death{"EasyThreeOnes", 1, "111AAAA", 7},
+                             // Normal starts a row closer on each side: six presses.
+                             Death{"NormalOnePressTooMany", 2, "DDE2A.", 6},
+                             // 2 before watching summons nobody, so K does nothing.
+                             Death{"NormalTwoBeforeWatching", 2, "DD2AK.", 6},
+                             // The equation is for easy only.
+                             Death{"NormalEquation", 2, "113AAA", 6}, Death{"HardEquation", 3, "113AAAA", 7},
+                             // Column 10 is no way through on hard.
+                             Death{"HardColumn10", 3, "D......", 7}),
+                         param_name<Death>);
 
 // ---- what the frames show on the way
 
@@ -253,9 +250,9 @@ TEST_F(Level4, NormalPhilosopherComesWithKeyTwo) {
 namespace {
 struct Watch {
     const char* name;
-    int before;         // ac[0] at the start
-    std::string keys;   // the television watched, then death on the seventh press
-    size_t watched;     // the press that watches it
+    int before;  // ac[0] at the start
+    std::string keys;  // the television watched, then death on the seventh press
+    size_t watched;  // the press that watches it
 };
 }  // namespace
 
@@ -279,14 +276,13 @@ TEST_P(Level4Achievement, EarnedOnTheQuoteAndKeptWhateverTheOutcome) {
     EXPECT_FALSE(file_exists("userdata.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Television, Level4Achievement,
-    ::testing::Values(
-        // E while stepping onto the television finds and watches it at once.
-        Watch{"StepAndWatch", 0, "D[DE].....", 2}, Watch{"AlreadyEarned", 1, "D[DE].....", 2},
-        // E needs no standing on the television once it was found.
-        Watch{"WatchFromBeside", 0, "DDAE...", 4}),
-    param_name<Watch>);
+INSTANTIATE_TEST_SUITE_P(Television, Level4Achievement,
+                         ::testing::Values(
+                             // E while stepping onto the television finds and watches it at once.
+                             Watch{"StepAndWatch", 0, "D[DE].....", 2}, Watch{"AlreadyEarned", 1, "D[DE].....", 2},
+                             // E needs no standing on the television once it was found.
+                             Watch{"WatchFromBeside", 0, "DDAE...", 4}),
+                         param_name<Watch>);
 
 TEST_F(Level4, CtrlZOnTheDoorStepLeavesAndKeepsTheAchievement) {
     c[1] = 1;

@@ -131,10 +131,8 @@ TEST_P(Level5Pass, FirstPassSavesSecondPassDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level5Pass,
-                         ::testing::Values(Pass{"EasyQuiet", 1, quiet, false},
-                                           Pass{"NormalQuiet", 2, quiet, false},
-                                           Pass{"EasyChased", 1, chased, true},
-                                           Pass{"NormalChased", 2, chased, true},
+                         ::testing::Values(Pass{"EasyQuiet", 1, quiet, false}, Pass{"NormalQuiet", 2, quiet, false},
+                                           Pass{"EasyChased", 1, chased, true}, Pass{"NormalChased", 2, chased, true},
                                            // The only way on hard: the key opens nothing.
                                            Pass{"HardChased", 3, chased, true}),
                          [](const auto& instance) { return std::string(instance.param.name); });
@@ -182,15 +180,14 @@ TEST_P(Level5Fog, SquareAroundThePlayerClippedAtTheEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Views, Level5Fog,
-    ::testing::Values(
-        View{"StartThreeByThree", 2, "", {1, 1}, 1, nullptr},
-        View{"OnTheFalseWall", 2, "SSSSSS", {7, 1}, 1, nullptr},
-        View{"FlashlightClipped", 2, "SSSSSSS", {8, 1}, 3, light_hint.c_str()},
-        View{"FlashlightSevenBySeven", 2, "SSSSSSSWWDDWWD", {4, 4}, 3, light_hint.c_str()},
-        View{"KeyKeepsThree", 1, quiet_to_key, {1, 10}, 3, key_hint.c_str()},
-        View{"HardNoFlashlight", 3, "SSSSSSS", {8, 1}, 1, nullptr},
-        View{"ChaseElevenClipped", 2, wake, {5, 10}, 5, chase_hint.c_str()},
-        View{"HardKeyWakesTheMonster", 3, wake, {5, 10}, 5, chase_hint.c_str()}),
+    ::testing::Values(View{"StartThreeByThree", 2, "", {1, 1}, 1, nullptr},
+                      View{"OnTheFalseWall", 2, "SSSSSS", {7, 1}, 1, nullptr},
+                      View{"FlashlightClipped", 2, "SSSSSSS", {8, 1}, 3, light_hint.c_str()},
+                      View{"FlashlightSevenBySeven", 2, "SSSSSSSWWDDWWD", {4, 4}, 3, light_hint.c_str()},
+                      View{"KeyKeepsThree", 1, quiet_to_key, {1, 10}, 3, key_hint.c_str()},
+                      View{"HardNoFlashlight", 3, "SSSSSSS", {8, 1}, 1, nullptr},
+                      View{"ChaseElevenClipped", 2, wake, {5, 10}, 5, chase_hint.c_str()},
+                      View{"HardKeyWakesTheMonster", 3, wake, {5, 10}, 5, chase_hint.c_str()}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Level5, TilesAndHintLines) {
@@ -327,9 +324,9 @@ TEST_F(Level5, CtrlZLeavesAndTheNextAttemptTellsTheIntroAgain) {
 namespace {
 struct Shot {
     const char* name;
-    std::string path;   // keys before the chord
+    std::string path;  // keys before the chord
     std::string chord;  // "^D" ...
-    bool gun;           // bought
+    bool gun;  // bought
     bool fires;
     Pos player;  // after the chord's frame
     Pos monster;
@@ -377,26 +374,25 @@ TEST_P(Level5Gun, ChordMovesFirstThenFiresFromOneOrTwoCells) {
     EXPECT_EQ(ac[2], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shots, Level5Gun,
-    ::testing::Values(
-        // Two cells right, D steps to one cell: fires.
-        Shot{"RightFromTwo", wake + "DS", "^D", true, true, {6, 11}, {6, 12}},
-        // Two cells below, S steps to one cell: fires.
-        Shot{"DownFromTwo", wake, "^S", true, true, {6, 10}, {8, 10}},
-        // Row 0 above a blocked W: fires, the ring's upper row is dropped.
-        Shot{"UpAtTheTopEdge", wake + "WWDWDWDD", "^W", true, true, {1, 14}, {0, 14}},
-        // Column 0 left of a blocked A: fires, the ring's left column is dropped.
-        Shot{"LeftAtTheLeftEdge", wake + "WASAAAAWAAASAAA", "^A", true, true, {4, 1}, {4, 0}},
-        // Two cells left behind a wall: A is blocked, the shot passes it.
-        Shot{"LeftThroughAWall", wake + "DSSDASSWDW", "^A", true, true, {6, 10}, {6, 8}},
-        // Adjacent to the right: D moves onto the monster, which jumps two
-        // to the right without catching the player; no shot.
-        Shot{"AdjacentRightStepsOnIt", wake + "DSDS", "^D", true, false, {6, 12}, {6, 14}},
-        Shot{"AdjacentBelowStepsOnIt", wake + "D", "^S", true, false, {6, 10}, {6, 12}},
-        // Without the gun the chord only moves; the monster jumps over the player.
-        Shot{"NoGunOnlyMoves", wake + "DS", "^D", false, false, {6, 11}, {6, 10}}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shots, Level5Gun,
+                         ::testing::Values(
+                             // Two cells right, D steps to one cell: fires.
+                             Shot{"RightFromTwo", wake + "DS", "^D", true, true, {6, 11}, {6, 12}},
+                             // Two cells below, S steps to one cell: fires.
+                             Shot{"DownFromTwo", wake, "^S", true, true, {6, 10}, {8, 10}},
+                             // Row 0 above a blocked W: fires, the ring's upper row is dropped.
+                             Shot{"UpAtTheTopEdge", wake + "WWDWDWDD", "^W", true, true, {1, 14}, {0, 14}},
+                             // Column 0 left of a blocked A: fires, the ring's left column is dropped.
+                             Shot{"LeftAtTheLeftEdge", wake + "WASAAAAWAAASAAA", "^A", true, true, {4, 1}, {4, 0}},
+                             // Two cells left behind a wall: A is blocked, the shot passes it.
+                             Shot{"LeftThroughAWall", wake + "DSSDASSWDW", "^A", true, true, {6, 10}, {6, 8}},
+                             // Adjacent to the right: D moves onto the monster, which jumps two
+                             // to the right without catching the player; no shot.
+                             Shot{"AdjacentRightStepsOnIt", wake + "DSDS", "^D", true, false, {6, 12}, {6, 14}},
+                             Shot{"AdjacentBelowStepsOnIt", wake + "D", "^S", true, false, {6, 10}, {6, 12}},
+                             // Without the gun the chord only moves; the monster jumps over the player.
+                             Shot{"NoGunOnlyMoves", wake + "DS", "^D", false, false, {6, 11}, {6, 10}}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Level5, ExplosionOnEveryVisitGivesTenCoins) {
     c[2] = 1;

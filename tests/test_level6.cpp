@@ -15,7 +15,7 @@ constexpr int n = 15;  // the grid is n x n, drawn from the top of the screen
 // Routes from the start to the elevator door (found on the map with the
 // monster's rules, one frame per key; '.' is no key, [DW] two keys at once).
 const std::string easy_route = "SSSDSSDSSDDDDDDDDDS";  // the false walls (2,1) and row 8
-const std::string normal_route = "DDDDWDDDSSAS";       // the hidden step, the top door
+const std::string normal_route = "DDDDWDDDSSAS";  // the hidden step, the top door
 // D and W in one frame take the hidden step; the monster leaves the grid
 // at (8,15) as the player goes down column 13.
 const std::string normal_offgrid = "DDD[DW]D..D[DS]SAS";
@@ -128,9 +128,9 @@ TEST_P(Level6Pass, ElevatorRideThenFirstPassCoins) {
         for (int row = 9; row <= 13; ++row)
             EXPECT_EQ(cells(r[i], row, 11, 13), shaft[i][row - 9]) << i << " row " << row;
         EXPECT_EQ(cell(r[i], {9, 12}).colour, col::light_green);  // the door closed behind
-        EXPECT_EQ(find(r[i], "怪"), (Pos{-1, -1}));               // no monster in the ride
-        EXPECT_EQ(find(r[i], "刺"), (Pos{-1, -1}));               // nor spikes
-        EXPECT_EQ(cell(r[i], {8, 5}).glyph, " ");                 // nor false walls
+        EXPECT_EQ(find(r[i], "怪"), (Pos{-1, -1}));  // no monster in the ride
+        EXPECT_EQ(find(r[i], "刺"), (Pos{-1, -1}));  // nor spikes
+        EXPECT_EQ(cell(r[i], {8, 5}).glyph, " ");  // nor false walls
         EXPECT_EQ(cell(r[i], {2, 1}).glyph, "墙");
         EXPECT_EQ(cell(r[i], {2, 1}).colour, col::dark_green);
         EXPECT_EQ(r[i].rows(), n);
@@ -174,7 +174,13 @@ INSTANTIATE_TEST_SUITE_P(Walkthroughs, Level6Pass,
 TEST_F(Level6, SpikeUnderTheTopDoorKillsOnEveryVisit) {
     open_level(1);
     // Onto (1,6); the death frame ignores its key (even Ctrl+Z); again.
-    play('9', "DDDDD" "^Z" "." "DDDDD" "D" "^Z");
+    play('9',
+         "DDDDD"
+         "^Z"
+         "."
+         "DDDDD"
+         "D"
+         "^Z");
     std::vector<Screen> m = maps();
     ASSERT_EQ(m.size(), 14u);
     const Screen& dead = m.at(5);
@@ -267,7 +273,12 @@ TEST_F(Level6, FalseWallsAndElevatorWalls) {
     open_level(1);
     // Down through (2,1), along row 8 through its false walls to (8,11);
     // S is refused there and at (8,13), taken at (8,12).
-    play('9', "SSSDSSDSSDDDDDDDD" "S" "DD" "S" "AS.");
+    play('9',
+         "SSSDSSDSSDDDDDDDD"
+         "S"
+         "DD"
+         "S"
+         "AS.");
     std::vector<Screen> m = maps();
     const Screen& start = m.at(0);
     EXPECT_EQ(cell(start, {2, 1}).glyph, "墙");
@@ -290,7 +301,10 @@ TEST_F(Level6, FalseWallsAndElevatorWalls) {
 
 TEST_F(Level6, EasyCornerClosesColumnThirteen) {
     open_level(1);
-    play('9', "SSSDDDDDDDDWDDSSSDD" "S" "^Z");
+    play('9',
+         "SSSDDDDDDDDWDDSSSDD"
+         "S"
+         "^Z");
     std::vector<Screen> m = maps();
     const Screen& before = m.at(m.size() - 3);
     EXPECT_EQ(cell(before, {7, 13}).glyph, " ");
@@ -307,7 +321,16 @@ TEST_F(Level6, EasyCornerClosesColumnThirteen) {
 TEST_F(Level6, NormalMonsterChasesAPlayerWhoStaysOnTheStart) {
     open_level(2);
     // Keys that move nothing from (1,1), then S onto the spiked (2,1).
-    play('9', "." "W" "A" "." "W" "A" "S" "^Z" "^Z");
+    play('9',
+         "."
+         "W"
+         "A"
+         "."
+         "W"
+         "A"
+         "S"
+         "^Z"
+         "^Z");
     std::vector<Screen> m = maps();
     ASSERT_EQ(m.size(), 9u);
     EXPECT_EQ(find(m.at(0), "怪"), (Pos{6, 9}));
@@ -326,7 +349,7 @@ TEST_F(Level6, NormalMonsterChasesAPlayerWhoStaysOnTheStart) {
     EXPECT_TRUE(is_death(m.at(7)));
     EXPECT_EQ(cell(m.at(7), {2, 1}).glyph, "刺");
     EXPECT_EQ(cell(m.at(7), {1, 1}).glyph, " ");  // the start itself stays safe on normal
-    EXPECT_EQ(find(m.at(8), "我"), (Pos{1, 1}));    // Ctrl+Z at that death did nothing
+    EXPECT_EQ(find(m.at(8), "我"), (Pos{1, 1}));  // Ctrl+Z at that death did nothing
     EXPECT_TRUE(on_main_menu());
 }
 
@@ -372,7 +395,14 @@ TEST_F(Level6, HardSpikedStartTrapsThePlayerCtrlZLeaves) {
     open_level(3);
     // The normal route on hard: the monster's spikes kill at (1,5) and
     // (1,3); going down, the monster at (2,1) spikes the start itself.
-    play('9', "DDDDW" "DDD" "SS" "A" "S" "D" "^Z");
+    play('9',
+         "DDDDW"
+         "DDD"
+         "SS"
+         "A"
+         "S"
+         "D"
+         "^Z");
     std::vector<Screen> m = maps();
     ASSERT_EQ(m.size(), 14u);
     EXPECT_TRUE(is_death(m.at(4)));
@@ -398,7 +428,9 @@ TEST_F(Level6, HardSpikedStartTrapsThePlayerCtrlZLeaves) {
 
 TEST_F(Level6, HardStayingOnTheStartIsSpikedAfterFourKeys) {
     open_level(3);
-    play('9', "....." "^Z");
+    play('9',
+         "....."
+         "^Z");
     std::vector<Screen> m = maps();
     ASSERT_EQ(m.size(), 6u);
     EXPECT_FALSE(is_death(m.at(3)));

@@ -437,9 +437,9 @@ TEST_F(Level7, ShotsHitFromOneOrTwoCellsAfterTheChordsOwnMove) {
         bool hit;
         Pos to;  // where a miss leaves the player
     } cases[] = {
-        {{20, 26}, "^A", true, {}},         // moves to (20,25), one cell off
-        {{18, 24}, "^S", true, {}},         // moves to (19,24)
-        {{23, 24}, "^W", true, {}},         // moves to (22,24), two cells off
+        {{20, 26}, "^A", true, {}},  // moves to (20,25), one cell off
+        {{18, 24}, "^S", true, {}},  // moves to (19,24)
+        {{23, 24}, "^W", true, {}},  // moves to (22,24), two cells off
         {{20, 25}, "^A", false, {20, 24}},  // onto the boss's own cell
         {{20, 21}, "^D", false, {20, 21}},  // (20,22) is a wall: three cells off
         {{20, 23}, "^D", false, {20, 24}},  // onto the boss
@@ -485,8 +485,8 @@ TEST_F(Level7, YellowThenBlueBulletMakesTheShotASlap) {
     };
     std::vector<std::string> moves = route(w, at(yellow_cell), asleep_and_off(blue_bullets));
     const size_t yellow = moves.size();
-    for (const std::string& k :
-         route(w, [&](const Walk& x) { return is_blue(x.player); }, asleep_and_off({yellow_cell})))
+    for (const std::string& k : route(
+             w, [&](const Walk& x) { return is_blue(x.player); }, asleep_and_off({yellow_cell})))
         moves.push_back(k);
     const size_t blue = moves.size();
     const Pos taken = w.player;
@@ -551,7 +551,7 @@ TEST_F(Level7, FlashlightWidensTheWindowAndHoldsTheMonsterForAFrame) {
     const Screen& before = drawing(waits, moves.size());
     const Screen& after = drawing(waits, moves.size() + 1);
     EXPECT_EQ(window(before), (std::vector<int>{2, 6, 0, 3}));  // 5 x 5, cut by the left edge
-    EXPECT_EQ(window(after), (std::vector<int>{2, 8, 0, 4}));   // 7 x 7
+    EXPECT_EQ(window(after), (std::vector<int>{2, 8, 0, 4}));  // 7 x 7
     EXPECT_EQ(glyph_at(before, monster), "怪");
     EXPECT_EQ(player_on(after), lamp_cell);
     EXPECT_EQ(glyph_at(after, monster), "怪");  // it did not move
@@ -561,8 +561,7 @@ TEST_F(Level7, FlashlightWidensTheWindowAndHoldsTheMonsterForAFrame) {
 TEST_F(Level7, NormalWakeSendsTheMonsterOffTheMapForGood) {
     Walk w;
     const Pos wake{17, 3};
-    std::vector<std::string> moves =
-        route(w, at(wake), [&](Pos p) { return in_wake_zone(p) && p != wake; });
+    std::vector<std::string> moves = route(w, at(wake), [&](Pos p) { return in_wake_zone(p) && p != wake; });
     const size_t woke = moves.size();
     enter(con);
     keys(con, moves);
@@ -591,8 +590,7 @@ TEST_F(Level7, HardWakeAtColumnThreeThenTheSpikeFrontAndTheMonster) {
     Walk w;
     w.hard = true;
     const Pos wake{17, 3};  // |17 - 20| = 3: the cross reaches the far left
-    std::vector<std::string> moves =
-        route(w, at(wake), [&](Pos p) { return in_wake_zone(p) && p != wake; });
+    std::vector<std::string> moves = route(w, at(wake), [&](Pos p) { return in_wake_zone(p) && p != wake; });
     const size_t woke = moves.size();
     enter(con);
     keys(con, moves);

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/levels/levels.h"
 #include "jet_pilot.h"
 #include "level_walk.h"
-#include "game/levels/levels.h"
 
 namespace bgz::test {
 
@@ -184,12 +184,9 @@ TEST_F(Level8, ObstaclesAndGatesAsDrawn) {
         int column;
         const char* rows;
     } cases[] = {
-        {88, "####......###"},   // the only passage: rows 5-10
-        {94, ".......###..."},   // a block in rows 8-10
-        {100, "###.........."},
-        {126, "###.......###"},
-        {135, "##..........#"},
-        {175, "UUUUUUULLLLLL"},  // gate 1
+        {88, "####......###"},  // the only passage: rows 5-10
+        {94, ".......###..."},  // a block in rows 8-10
+        {100, "###.........."}, {126, "###.......###"}, {135, "##..........#"}, {175, "UUUUUUULLLLLL"},  // gate 1
         {206, "UUUUUUULLLLLL"},  // gate 2
     };
     fly(con, w_in_frames(winning_pattern()));
@@ -286,7 +283,9 @@ TEST_F(Level8, WrongAnswerAtEitherGateOnEveryDifficulty) {
         int last_mileage;
         const char* question;
     } cases[] = {
-        {1, "下", "下", 173, question1}, {2, "下", "下", 173, question1}, {3, "下", "下", 173, question1},
+        {1, "下", "下", 173, question1},
+        {2, "下", "下", 173, question1},
+        {3, "下", "下", 173, question1},
         // Gate 2 wants the lower half, whatever the question shows.
         {1, "上", "上", 204, question2_easy},
         {2, "上", "上", 204, question2_easy},

@@ -133,8 +133,7 @@ TEST_F(LevelPieces, MovesAndBounds) {
         try {
             test_level(one);
             returned = true;
-        } catch (const ScriptEnd&) {
-        }
+        } catch (const ScriptEnd&) {}
         ASSERT_FALSE(returned) << k.label;
         EXPECT_EQ(player_on(one.waits().back()), k.at) << k.label;
     }
@@ -206,8 +205,7 @@ TEST_F(LevelPieces, IntroStoryOnlyOnTheNextLevelWithStoriesShown) {
         one.key("");  // the prompt, or the first frame
         try {
             test_level(one);
-        } catch (const ScriptEnd&) {
-        }
+        } catch (const ScriptEnd&) {}
         const Screen first = one.waits().at(0);
         EXPECT_EQ(first.text(0) == "测试关卡的开场", k.told) << k.progress << k.hidden;
         if (k.told) {

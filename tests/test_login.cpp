@@ -40,12 +40,12 @@ TEST_F(Login, PathsThroughTheCodeAndTheNetworkQuestion) {
         int status;  // -1: returned
         int coins, p1, ly, bad_messages;
     } cases[] = {
-        {"Cd310\n1\n", -1, 30, 4, 1, 0},          // good code, network allowed
-        {"Cd310 1\n", -1, 30, 4, 1, 0},           // code and answer on one line
-        {"\n\n  Cd310\n0\n", -1, 30, 4, 0, 0},    // empty lines skipped
-        {"CdZ!0\n0\n", -1, 30, 4, 0, 2},          // bad achievement and shop characters
-        {"Cd310\nyes\n", -1, 30, 4, 0, 0},        // not a number: no network
-        {"Ch310\n1\n", 1, 30, 0, 0, 0},           // error 0x01
+        {"Cd310\n1\n", -1, 30, 4, 1, 0},  // good code, network allowed
+        {"Cd310 1\n", -1, 30, 4, 1, 0},  // code and answer on one line
+        {"\n\n  Cd310\n0\n", -1, 30, 4, 0, 0},  // empty lines skipped
+        {"CdZ!0\n0\n", -1, 30, 4, 0, 2},  // bad achievement and shop characters
+        {"Cd310\nyes\n", -1, 30, 4, 0, 0},  // not a number: no network
+        {"Ch310\n1\n", 1, 30, 0, 0, 0},  // error 0x01
     };
     for (const Case& k : cases) {
         reset_state();

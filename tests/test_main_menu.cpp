@@ -24,10 +24,10 @@ TEST_F(MainMenu, ChapterLinesByProgress) {
          col::dark_grey},
         {3, 0, "第一章节:矩阵探秘(冒险中)", "第二章节:暂未解锁(3/7)", "第三章节:暂未解锁(3/16)", col::light_red,
          col::dark_grey},
-        {7, 0, "第一章节:矩阵探秘(已通关)", "第二章节:管道追踪(冒险中)", "第三章节:暂未解锁(7/16)",
-         col::light_green, col::light_red},
-        {7, 1, "第一章节:矩阵探秘(已通关)", "第二章节:管道追踪(已通关)", "第三章节:暂未解锁(8/16)",
-         col::light_green, col::light_green},
+        {7, 0, "第一章节:矩阵探秘(已通关)", "第二章节:管道追踪(冒险中)", "第三章节:暂未解锁(7/16)", col::light_green,
+         col::light_red},
+        {7, 1, "第一章节:矩阵探秘(已通关)", "第二章节:管道追踪(已通关)", "第三章节:暂未解锁(8/16)", col::light_green,
+         col::light_green},
         {2, 3, "第一章节:矩阵探秘(冒险中)", "第二章节:暂未解锁(2/7)", "第三章节:暂未解锁(5/16)", col::light_red,
          col::dark_grey},
     };
@@ -39,8 +39,7 @@ TEST_F(MainMenu, ChapterLinesByProgress) {
         one.key("");
         try {
             menu(one);
-        } catch (const ScriptEnd&) {
-        }
+        } catch (const ScriptEnd&) {}
         Screen s = one.waits().at(0);
         EXPECT_EQ(s.text(0), "新·蹦蹦怪盒子");
         EXPECT_EQ(s.text(1), "请选择想要游玩的章节:");
@@ -173,8 +172,7 @@ TEST_F(MainMenu, LetterAndDigitKeysIgnoreCtrl) {
         one.keys({frame, "B"});  // B leaves each of these screens
         try {
             menu(one);
-        } catch (const ScriptEnd&) {
-        }
+        } catch (const ScriptEnd&) {}
         ASSERT_EQ(one.wait_count(), 2) << frame;
         EXPECT_GE(one.waits().at(1).find_row(row), 0) << frame;
         EXPECT_GE(one.screen().find_row("请选择想要游玩的章节:"), 0) << frame;  // back, waiting

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/notice_format.h"
 #include "drivers/resources.h"
+#include "game/screens/notice_format.h"
 #include "game/screens/screens.h"
 
 #include "support.h"
@@ -47,14 +47,26 @@ TEST(NoticeFormat, PiecesFromBytes) {
           {K::text, "hello"},
           {K::text, "\n"},
           {K::text, "world\n"}}},
-        {"logo and E", "0123456789abcdefgaLbEc",
-         {{K::title, "0123456789abcdefg"}, {K::text, "a"}, {K::logo, ""}, {K::text, "b"}, {K::text, e49},
+        {"logo and E",
+         "0123456789abcdefgaLbEc",
+         {{K::title, "0123456789abcdefg"},
+          {K::text, "a"},
+          {K::logo, ""},
+          {K::text, "b"},
+          {K::text, e49},
           {K::text, "c"}}},
         {"lower case is text", "0123456789abcdefgldez", {{K::title, "0123456789abcdefg"}, {K::text, "ldez"}}},
         // A double-byte character whose second byte is a markup byte is
         // broken by it: the lead byte stays alone in its own piece.
-        {"markup inside a character", "0123456789abcdefg\x81" "D\x81" "L\xB0\xA1",
-         {{K::title, "0123456789abcdefg"}, {K::text, "\x81"}, {K::text, d54}, {K::text, "\x81"}, {K::logo, ""},
+        {"markup inside a character",
+         "0123456789abcdefg\x81"
+         "D\x81"
+         "L\xB0\xA1",
+         {{K::title, "0123456789abcdefg"},
+          {K::text, "\x81"},
+          {K::text, d54},
+          {K::text, "\x81"},
+          {K::logo, ""},
           {K::text, "\xB0\xA1"}}},
     };
     for (const Case& k : cases) EXPECT_EQ(parse_notice(k.text), k.pieces) << k.label;
@@ -173,8 +185,11 @@ TEST_F(Notices, NoticeInReadsLineByLine) {
 
 TEST_F(Notices, GbkTextAndBrokenCharacters) {
     // "游戏动态（第1页）" is 17 GBK bytes; 啊 is B0 A1.
-    write_notice(1, "\xD3\xCE\xCF\xB7\xB6\xAF\xCC\xAC\xA3\xA8\xB5\xDA" "1\xD2\xB3\xA3\xA9\n"
-                    "\xB0\xA1 \xB0\xA1\x81" "Dx");
+    write_notice(1,
+                 "\xD3\xCE\xCF\xB7\xB6\xAF\xCC\xAC\xA3\xA8\xB5\xDA"
+                 "1\xD2\xB3\xA3\xA9\n"
+                 "\xB0\xA1 \xB0\xA1\x81"
+                 "Dx");
     view();
     const Screen s = con.waits().at(0);
     EXPECT_EQ(s.text(0), "游戏动态（第1页）");

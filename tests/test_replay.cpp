@@ -5,11 +5,11 @@
 #include <set>
 
 #include "game/core/dice.h"
+#include "game/levels/levels.h"
 #include "jet_pilot.h"
 #include "level_walk.h"
-#include "game/levels/levels.h"
-#include "replay/recording.h"
 #include "replay/recorder.h"
+#include "replay/recording.h"
 #include "replay/replayer.h"
 
 namespace bgz::test {
@@ -52,8 +52,7 @@ protected:
             Console recorded(con.display(), rec, rec);
             try {
                 game(recorded);
-            } catch (const ScriptEnd&) {
-            }
+            } catch (const ScriptEnd&) {}
             if (end) rec.end();
         }
         return bytes;
@@ -84,7 +83,8 @@ protected:
         std::vector<Screen> again = shown(screen);
         ASSERT_EQ(again.size(), played.size());
         for (size_t i = 0; i + 1 < played.size(); ++i)
-            ASSERT_TRUE(same(played[i], again[i])) << "frame " << i << ":\n" << played[i].text() << "\n--\n"
+            ASSERT_TRUE(same(played[i], again[i])) << "frame " << i << ":\n"
+                                                   << played[i].text() << "\n--\n"
                                                    << again[i].text();
         // The end says so under the last frame.
         EXPECT_GE(again.back().find_row("录像播放完毕,按任意键退出"), 0) << again.back().text();
@@ -97,7 +97,10 @@ protected:
 TEST_F(Replay, LevelOneToItsCoinsComesBackFrameForFrame) {
     con.input(new_game);
     con.keys({"1", "4", "^Z", ""});  // chapter 1, level 1, the story skipped, its prompt
-    walk(con, "SSSDDDDDSDDSSAAASAAAA" "SAAAA" ".");
+    walk(con,
+         "SSSDDDDDSDDSSAAASAAAA"
+         "SAAAA"
+         ".");
     round_trip(2, 1024, "level 1 on normal, login to the coins");
     EXPECT_EQ(coin, 10);
 }
@@ -110,7 +113,10 @@ TEST_F(Replay, LevelThreeOnHardDrawsTheSameClues) {
     // Level 2 passed; the password.
     con.input(out(0, 2, 0, none, no_items) + "\n0\n" + std::to_string(100 + 10 * pushes + flowers) + "\n");
     con.keys({"1", "6", ""});  // chapter 1, level 3, after its story
-    walk(con, "DD" + std::string(static_cast<size_t>(pushes), 'D') + "DDDSSAAAASSDDDSDDDD" "AAAAWAAASDSSSAASA" ".");
+    walk(con, "DD" + std::string(static_cast<size_t>(pushes), 'D') +
+                  "DDDSSAAAASSDDDSDDDD"
+                  "AAAAWAAASDSSSAASA"
+                  ".");
     // The replay starts from another clock: the recorded one must win.
     round_trip(3, 1024, "level 3 on hard, login to the password");
     EXPECT_EQ(cs[1], 3) << con.screen().text();  // passed: the clues were the drawn ones

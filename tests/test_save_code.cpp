@@ -17,8 +17,7 @@ protected:
     }
     int messages(const char* text) const {
         int n = 0;
-        for (size_t at = con.transcript().find(text); at != std::string::npos;
-             at = con.transcript().find(text, at + 1))
+        for (size_t at = con.transcript().find(text); at != std::string::npos; at = con.transcript().find(text, at + 1))
             ++n;
         return n;
     }
@@ -75,9 +74,19 @@ TEST_F(SaveCode, ProgressCharacters) {
         int status;  // -1: accepted
         int p1, p2;
     } cases[] = {
-        {"#g000", -1, 7, 0}, {"#`000", -1, 0, 0}, {"#a00g", -1, 1, 7}, {"#d00b", -1, 4, 2},
-        {"#h000", 1, 0, 0},  {"#5000", 1, 0, 0},  {"#000h", 1, 0, 0}, {"#0009", 1, 0, 0},
-        {"#A000", 1, 0, 0},  {"#_000", 1, 0, 0},  {"#\xE4" "000", 1, 0, 0},
+        {"#g000", -1, 7, 0},
+        {"#`000", -1, 0, 0},
+        {"#a00g", -1, 1, 7},
+        {"#d00b", -1, 4, 2},
+        {"#h000", 1, 0, 0},
+        {"#5000", 1, 0, 0},
+        {"#000h", 1, 0, 0},
+        {"#0009", 1, 0, 0},
+        {"#A000", 1, 0, 0},
+        {"#_000", 1, 0, 0},
+        {"#\xE4"
+         "000",
+         1, 0, 0},
     };
     for (const Case& k : cases) {
         reset_state();

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "drivers/file_replace.h"
-#include "testing/script_console.h"
 #include "game/state/player.h"
 #include "support.h"
+#include "testing/script_console.h"
 
 namespace bgz::test {
 

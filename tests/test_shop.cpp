@@ -22,27 +22,29 @@ TEST_F(Shop, PageLayoutAndColours) {
     con.key("X");
     shop_list(con);
     const Screen s = con.waits().at(0);
-    expect_rows(s, 0, {
-        {"新·蹦蹦怪盒子", col::yellow},
-        {"嘟啾的良心商店-童叟无欺", col::light_blue},
-        {"温馨提示:嘟啾的商店绝对非常非常良心且便宜,不骗人", col::plain_white},
-        {"ps:你购买的商品只有在标注的适用关卡中才能使用!", col::plain_white},
-        {"剩余金币:42", col::dark_yellow},
-        {""},
-        {"商品1:[能量弹枪]", col::dark_grey},
-        {"能力值:C", col::plain_white},
-        {"描述:新手必备远程武器,价格便宜,子弹还能化为能量体穿墙攻击,买到就是赚到!", col::plain_white},
-        {"使用方法:按下Ctrl+想要发射子弹的方向(如Ctrl+W,Ctrl+D)即可直接击中对应方向的敌人", col::plain_white},
-        {"射程:很近(2格)", col::plain_white},
-        {"价格:60金币", col::plain_white},
-        {"适用关卡:暂时仅可用于1-5,1-7", col::plain_white},
-        {""},
-        {"商品2:[能量护盾]", col::dark_grey},
-        {"能力值:B", col::plain_white},
-        {"描述:新手必备的防御器具,让你进可攻,退可守!", col::plain_white},
-        {"价格:60金币", col::plain_white},
-        {"适用关卡:暂无", col::plain_white},
-    });
+    expect_rows(
+        s, 0,
+        {
+            {"新·蹦蹦怪盒子", col::yellow},
+            {"嘟啾的良心商店-童叟无欺", col::light_blue},
+            {"温馨提示:嘟啾的商店绝对非常非常良心且便宜,不骗人", col::plain_white},
+            {"ps:你购买的商品只有在标注的适用关卡中才能使用!", col::plain_white},
+            {"剩余金币:42", col::dark_yellow},
+            {""},
+            {"商品1:[能量弹枪]", col::dark_grey},
+            {"能力值:C", col::plain_white},
+            {"描述:新手必备远程武器,价格便宜,子弹还能化为能量体穿墙攻击,买到就是赚到!", col::plain_white},
+            {"使用方法:按下Ctrl+想要发射子弹的方向(如Ctrl+W,Ctrl+D)即可直接击中对应方向的敌人", col::plain_white},
+            {"射程:很近(2格)", col::plain_white},
+            {"价格:60金币", col::plain_white},
+            {"适用关卡:暂时仅可用于1-5,1-7", col::plain_white},
+            {""},
+            {"商品2:[能量护盾]", col::dark_grey},
+            {"能力值:B", col::plain_white},
+            {"描述:新手必备的防御器具,让你进可攻,退可守!", col::plain_white},
+            {"价格:60金币", col::plain_white},
+            {"适用关卡:暂无", col::plain_white},
+        });
     EXPECT_EQ(s.rows(), 19);
     // The coloured words inside the white lines.
     const struct {
@@ -50,9 +52,12 @@ TEST_F(Shop, PageLayoutAndColours) {
         const char* word;
         int colour;
     } words[] = {
-        {2, "非常非常良心且便宜", col::light_magenta}, {2, ",不骗人", col::plain_white},
-        {7, "C", col::dark_red},                       {10, "很近(2格)", col::dark_red},
-        {11, "60金币", col::light_green},               {15, "B", col::dark_yellow},
+        {2, "非常非常良心且便宜", col::light_magenta},
+        {2, ",不骗人", col::plain_white},
+        {7, "C", col::dark_red},
+        {10, "很近(2格)", col::dark_red},
+        {11, "60金币", col::light_green},
+        {15, "B", col::dark_yellow},
         {17, "60金币", col::light_green},
     };
     for (const auto& w : words) EXPECT_EQ(s.colour(w.row, s.find_col(w.row, w.word)), w.colour) << w.word;

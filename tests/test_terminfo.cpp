@@ -30,13 +30,14 @@ TEST(Terminfo, BackColorEraseIsReadFromEitherFormat) {
     } cases[] = {
         {entry(0432, 38, 1), true},
         {entry(01036, 38, 1), true},
-        {entry(0432, 43, 0), false},             // screen, tmux
-        {entry(0432, 28, 0), false},             // too few booleans to have it
-        {entry(0433, 38, 1), false},             // no entry's magic
+        {entry(0432, 43, 0), false},  // screen, tmux
+        {entry(0432, 28, 0), false},  // too few booleans to have it
+        {entry(0433, 38, 1), false},  // no entry's magic
         {entry(0432, 38, 1).substr(0, 40), false},  // cut short before it
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(terminfo_erases_in_background(c.bytes), c.erases_in_background) << c.bytes.size();
+    for (const Case& c : cases)
+        EXPECT_EQ(terminfo_erases_in_background(c.bytes), c.erases_in_background) << c.bytes.size();
 }
 
 }  // namespace

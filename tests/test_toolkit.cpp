@@ -69,8 +69,8 @@ TEST_F(Toolkit, LogoColoursAndReset) {
     logo(con);
     const Screen& s = con.screen();
     EXPECT_EQ(s.text(0), "新·蹦蹦怪盒子");
-    const std::pair<int, int> cells[] = {{0, col::yellow},     {2, col::plain_white}, {4, col::dark_red},
-                                         {6, col::dark_yellow}, {8, col::dark_green}, {10, col::dark_blue},
+    const std::pair<int, int> cells[] = {{0, col::yellow},       {2, col::plain_white}, {4, col::dark_red},
+                                         {6, col::dark_yellow},  {8, col::dark_green},  {10, col::dark_blue},
                                          {12, col::dark_magenta}};
     for (auto [column, colour] : cells) EXPECT_EQ(s.colour(0, column), colour) << column;
     EXPECT_EQ(con.colour(), col::plain_white);

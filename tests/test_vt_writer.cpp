@@ -5,9 +5,9 @@
 #include <string>
 
 #include "game/core/toolkit.h"
-#include "text/encoding.h"
 #include "testing/null_console.h"
 #include "testing/vt_terminal.h"
+#include "text/encoding.h"
 
 namespace bgz {
 namespace {
@@ -32,17 +32,19 @@ TEST(VtWriter, LogoLineIsByteExactInGbk) {
     logo(c);
     c.write("x");
     EXPECT_EQ(c.w.present(),
-              sync_on + "\x1b[H"
-                        "\x1b[0;93;40m\xD0\xC2"  // yellow 新
-                        "\x1b[37m\xA1\xA4"       // plain white ·
-                        "\x1b[31m\xB1\xC4"       // dark red 蹦
-                        "\x1b[33m\xB1\xC4"       // dark yellow 蹦
-                        "\x1b[32m\xB9\xD6"       // dark green 怪
-                        "\x1b[34m\xBA\xD0"       // dark blue 盒
-                        "\x1b[35m\xD7\xD3"       // dark magenta 子
-                        "\x1b[K\n"
-                        "\x1b[37mx"              // reset to plain white
-                        "\x1b[J" + sync_off);
+              sync_on +
+                  "\x1b[H"
+                  "\x1b[0;93;40m\xD0\xC2"  // yellow 新
+                  "\x1b[37m\xA1\xA4"  // plain white ·
+                  "\x1b[31m\xB1\xC4"  // dark red 蹦
+                  "\x1b[33m\xB1\xC4"  // dark yellow 蹦
+                  "\x1b[32m\xB9\xD6"  // dark green 怪
+                  "\x1b[34m\xBA\xD0"  // dark blue 盒
+                  "\x1b[35m\xD7\xD3"  // dark magenta 子
+                  "\x1b[K\n"
+                  "\x1b[37mx"  // reset to plain white
+                  "\x1b[J" +
+                  sync_off);
 }
 
 // The typewriter presents at every one of its waits, as the terminal does.
@@ -60,11 +62,11 @@ TEST(VtWriter, StoryIsTypedByteExactInGbk) {
     print("你好 吗*!", c);
     c.stream += c.w.present();
     EXPECT_EQ(c.stream, sync_on + "\x1b[H\x1b[0;37;40m\x1b[J" + sync_off +  // erased in black
-                            "\x1b[95m\xC4\xE3"        // light magenta 你, shown after its 2nd byte
-                            "\xBA\xC3"               // 好
-                            "\n"                      // the space: a line break
-                            "\xC2\xF0"               // 吗; '*' shows nothing
-                            "!");                     // the final line break waits for more text
+                            "\x1b[95m\xC4\xE3"  // light magenta 你, shown after its 2nd byte
+                            "\xBA\xC3"  // 好
+                            "\n"  // the space: a line break
+                            "\xC2\xF0"  // 吗; '*' shows nothing
+                            "!");  // the final line break waits for more text
 }
 
 TEST(VtWriter, LogoInUtf8PadsTheMiddleDotToTwoColumns) {
@@ -77,9 +79,9 @@ TEST(VtWriter, LogoInUtf8PadsTheMiddleDotToTwoColumns) {
 
 TEST(VtWriter, ColoursMapToSgr) {
     // Console bit 0 is blue and bit 2 red; ANSI has them swapped.
-    const std::pair<int, const char*> cases[] = {
-        {1, "34"}, {2, "32"}, {3, "36"}, {4, "31"},  {5, "35"},  {6, "33"},  {7, "37"}, {8, "90"},
-        {9, "94"}, {10, "92"}, {11, "96"}, {12, "91"}, {13, "95"}, {14, "93"}, {15, "97"}};
+    const std::pair<int, const char*> cases[] = {{1, "34"},  {2, "32"},  {3, "36"},  {4, "31"},  {5, "35"},
+                                                 {6, "33"},  {7, "37"},  {8, "90"},  {9, "94"},  {10, "92"},
+                                                 {11, "96"}, {12, "91"}, {13, "95"}, {14, "93"}, {15, "97"}};
     for (auto [attr, sgr] : cases) {
         VtWriter w(TerminalEncoding::utf8);
         w.set_colour(attr);
@@ -144,8 +146,8 @@ TEST(VtWriter, RowAsWideAsTheWindowIsNotErased) {
 }
 
 TEST(VtWriter, AmbiguousWidthGlyphsArePaddedInUtf8) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"·", "· "}, {"—", "— "}, {"…", "… "}, {"×", "× "}, {"我", "我"}, {"，", "，"}, {"a", "a"}};
+    const std::pair<const char*, const char*> cases[] = {{"·", "· "},  {"—", "— "},  {"…", "… "}, {"×", "× "},
+                                                         {"我", "我"}, {"，", "，"}, {"a", "a"}};
     for (auto [in, out] : cases) {
         VtWriter w(TerminalEncoding::utf8);
         w.write(in);
@@ -164,8 +166,8 @@ TEST(VtWriter, NothingIsPaddedForATerminalThatDrawsGbkWidths) {
 }
 
 TEST(VtWriter, TerminalWidthOfGlyphs) {
-    const std::pair<const char*, int> cases[] = {
-        {"a", 1}, {"·", 1}, {"—", 1}, {"×", 1}, {"我", 2}, {"墙", 2}, {"，", 2}, {"　", 2}, {"", 0}};
+    const std::pair<const char*, int> cases[] = {{"a", 1},  {"·", 1},  {"—", 1},  {"×", 1}, {"我", 2},
+                                                 {"墙", 2}, {"，", 2}, {"　", 2}, {"", 0}};
     for (auto [g, w] : cases) EXPECT_EQ(utf8_terminal_width(g), w) << g;
 }
 
@@ -177,12 +179,16 @@ TEST(VtWriter, ControlBytesInTextAreNotSent) {
 
 // C1 controls (U+0080..U+009F) as UTF-8: U+009B is CSI, U+009D OSC, and a
 // terminal obeys them like ESC [ and ESC ].
-const std::string c1_text = "a\xC2\x9B" "2J\xC2\x9D" "8;;x\xC2\x9C" "b\xC2\x80\xC2\x9F" "c\xC2\xA0";
+const std::string c1_text =
+    "a\xC2\x9B"
+    "2J\xC2\x9D"
+    "8;;x\xC2\x9C"
+    "b\xC2\x80\xC2\x9F"
+    "c\xC2\xA0";
 
 bool has_c1(const std::string& utf8) {
     for (size_t i = 0; i + 1 < utf8.size(); ++i)
-        if (static_cast<unsigned char>(utf8[i]) == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)
-            return true;
+        if (static_cast<unsigned char>(utf8[i]) == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) return true;
     return false;
 }
 
@@ -222,7 +228,9 @@ TEST(VtWriter, FrameLargerThanTheWindowShowsAHintUntilItFits) {
     EXPECT_EQ(w.present(), "");  // the hint stays
     w.set_size(40, 10);
     out = w.present();
-    EXPECT_EQ(out, sync_on + "\x1b[H\x1b[37mrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nxmore\x1b[J" + sync_off);
+    EXPECT_EQ(out, sync_on +
+                       "\x1b[H\x1b[37mrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nrow\x1b[K\nxmore\x1b[J" +
+                       sync_off);
     // A frame wider than the window, and wider than the usual minimum.
     w.clear();
     w.write(std::string(70, 'a'));
@@ -245,7 +253,8 @@ TEST(VtWriter, InputPutsTheCursorOnTheNextLineInTheColourInForce) {
     EXPECT_EQ(w.present(), "next");
     // A redraw shows the typed line where it was.
     w.invalidate();
-    EXPECT_EQ(w.present(), sync_on + "\x1b[H\x1b[0;94;40mcode:\x1b[K\n\x1b[37m#0000\x1b[K\nnext\x1b[J\x1b[?25h" + sync_off);
+    EXPECT_EQ(w.present(),
+              sync_on + "\x1b[H\x1b[0;94;40mcode:\x1b[K\n\x1b[37m#0000\x1b[K\nnext\x1b[J\x1b[?25h" + sync_off);
 }
 
 TEST(VtWriter, CursorChangesAreSentOnce) {
@@ -412,7 +421,7 @@ struct GameScreen {
     std::string text;
 };
 const GameScreen tall_list = {10, std::string(18, '\n') + "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n" +
-                                  "    ---- yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy ----\n"};
+                                      "    ---- yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy ----\n"};
 const GameScreen short_prompt = {14, "\n   初始存档码:\n"};
 const GameScreen menu = {12, "  1.第一章节\n\n  2.第二章节 墙\n"};
 

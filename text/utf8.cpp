@@ -20,9 +20,9 @@ size_t utf8_glyph_length(std::string_view s, Utf8Rule rule) {
         if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 0;
     if (rule == Utf8Rule::strict) {
         const unsigned char second = static_cast<unsigned char>(s[1]);
-        if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
+        if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
         if (lead == 0xED && second >= 0xA0) return 0;  // a surrogate
-        if (lead == 0xF0 && second < 0x90) return 0;   // overlong
+        if (lead == 0xF0 && second < 0x90) return 0;  // overlong
         if (lead == 0xF4 && second >= 0x90) return 0;  // past U+10FFFF
     }
     return n;

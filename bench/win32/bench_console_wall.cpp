@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/recorded_frames.h"
+#include "drivers/win32/console_calls.h"
 #include "term/console_painter.h"
 #include "testing/cell_console_calls.h"
-#include "drivers/win32/console_calls.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 #elif defined(__FreeBSD__) || defined(__DragonFly__)
-#include <sys/types.h>
 #include <sys/sysctl.h>
+#include <sys/types.h>
 #endif
 
 namespace bgz {

@@ -22,7 +22,7 @@ namespace bgz {
 
 namespace {
 
-constexpr int max_links = 16;       // a longer chain is a loop
+constexpr int max_links = 16;  // a longer chain is a loop
 constexpr int max_name_tries = 16;  // unique names taken by others in a row
 
 class Folder {
@@ -252,8 +252,8 @@ std::FILE* open_own_file(const std::string& name, std::string& why) {
     }
     // Never blocking (a FIFO with nobody at its end), never a terminal
     // taken as the controlling one, never through a link put there since.
-    int fd = openat(folder.fd(), base.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                    0666);
+    int fd =
+        openat(folder.fd(), base.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         why = errno == ELOOP ? "a link of another user's" : errno == ENXIO ? "not a file" : std::strerror(errno);
         return nullptr;

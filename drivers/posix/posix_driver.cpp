@@ -27,17 +27,17 @@
 #include <string>
 #include <vector>
 
+#include "drivers/posix/fetch_child.h"
+#include "drivers/posix/write_all.h"
+#include "drivers/process.h"
+#include "drivers/system_console.h"
 #include "io/console.h"
 #include "io/driver.h"
 #include "term/key_decoder.h"
 #include "term/key_stream.h"
 #include "term/terminfo.h"
-#include "text/encoding.h"
-#include "drivers/posix/fetch_child.h"
-#include "drivers/posix/write_all.h"
-#include "drivers/process.h"
-#include "drivers/system_console.h"
 #include "term/vt_writer.h"
+#include "text/encoding.h"
 
 namespace bgz {
 
@@ -48,7 +48,7 @@ namespace {
 enum Step { step_termios, step_alt_screen, step_screen_modes, step_kitty, step_count };
 
 volatile sig_atomic_t g_active[step_count];
-volatile sig_atomic_t g_line_mode;      // termios in force: 0 raw, 1 line input
+volatile sig_atomic_t g_line_mode;  // termios in force: 0 raw, 1 line input
 volatile sig_atomic_t g_cursor_hidden;
 volatile sig_atomic_t g_resized;
 volatile sig_atomic_t g_redraw;
@@ -71,8 +71,8 @@ const char kitty_query[] = "\x1b[?u\x1b[c";  // flags, then device attributes
 // Every signal whose default action ends the process (the crashes among
 // them), besides the real-time ones: each gives the terminal back first.
 const int ending_signals[] = {
-    SIGTERM, SIGHUP,  SIGQUIT, SIGINT,    SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
-    SIGSYS,  SIGTRAP, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,
+    SIGTERM,   SIGHUP, SIGQUIT, SIGINT,  SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+    SIGXCPU,   SIGSYS, SIGTRAP, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,
 #ifdef SIGPOLL
     SIGPOLL,  // SIGIO where the two are one; elsewhere SIGIO is ignored by default
 #endif
@@ -129,7 +129,7 @@ void restore_signal_actions() {
 }
 
 // Waits in the game's own time units.
-constexpr int kitty_detect_ms = 300;   // a terminal that answers neither query
+constexpr int kitty_detect_ms = 300;  // a terminal that answers neither query
 constexpr int kitty_release_grace_ms = 300;  // keys still down before line input
 
 // Input is read in pieces of read_piece bytes and decoded as it comes. One
@@ -148,22 +148,36 @@ void raw_write(const char (&s)[N]) {
 
 void apply_step(int step) {
     switch (step) {
-    case step_termios: tcsetattr(g_in, TCSANOW, g_line_mode ? &g_line : &g_raw); break;
-    case step_alt_screen: raw_write(alt_screen_on); break;
+    case step_termios:
+        tcsetattr(g_in, TCSANOW, g_line_mode ? &g_line : &g_raw);
+        break;
+    case step_alt_screen:
+        raw_write(alt_screen_on);
+        break;
     case step_screen_modes:
         raw_write(screen_modes_on);
         if (g_cursor_hidden) raw_write(hide_cursor);
         break;
-    case step_kitty: raw_write(kitty_push); break;
+    case step_kitty:
+        raw_write(kitty_push);
+        break;
     }
 }
 
 void undo_step(int step, int when) {
     switch (step) {
-    case step_termios: tcsetattr(g_in, when, &g_orig); break;
-    case step_alt_screen: raw_write(alt_screen_off); break;
-    case step_screen_modes: raw_write(screen_modes_off); break;
-    case step_kitty: raw_write(kitty_pop); break;
+    case step_termios:
+        tcsetattr(g_in, when, &g_orig);
+        break;
+    case step_alt_screen:
+        raw_write(alt_screen_off);
+        break;
+    case step_screen_modes:
+        raw_write(screen_modes_off);
+        break;
+    case step_kitty:
+        raw_write(kitty_pop);
+        break;
     }
 }
 
@@ -356,8 +370,7 @@ EraseColour terminal_erase_colour() {
 
 class PosixDriver final : public SystemDriver {
 public:
-    PosixDriver(TerminalEncoding encoding, int fetch_timeout_s)
-        : writer_(encoding), fetch_timeout_s_(fetch_timeout_s) {
+    PosixDriver(TerminalEncoding encoding, int fetch_timeout_s) : writer_(encoding), fetch_timeout_s_(fetch_timeout_s) {
         writer_.set_erase_colour(terminal_erase_colour());
     }
 
@@ -441,7 +454,7 @@ private:
     std::vector<InputEvent> pending_;  // decoded and not handed to the engine yet
     bool flags_reply_ = false, attributes_reply_ = false;  // the start-up queries' answers
     bool fetching_ = false, quit_asked_ = false;  // Ctrl+C during a download
-    std::string line_bytes_;      // typed text past the last line taken
+    std::string line_bytes_;  // typed text past the last line taken
 };
 
 bool PosixDriver::start(std::string& error) {
@@ -517,8 +530,7 @@ void PosixDriver::send(const std::string& bytes) {
 
 void PosixDriver::update_size() {
     struct winsize ws;
-    if (ioctl(g_out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
-        writer_.set_size(ws.ws_col, ws.ws_row);
+    if (ioctl(g_out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) writer_.set_size(ws.ws_col, ws.ws_row);
 }
 
 void PosixDriver::service() {
@@ -598,17 +610,17 @@ std::optional<std::string> PosixDriver::fetch(const std::string& url) {
     int end_status = -1;  // the game ends with it: 130 Ctrl+C, else the terminal has gone
     fetching_ = true;
     FetchWatch watch{g_in, [&] {
-        char buf[read_piece];
-        ssize_t n = ::read(g_in, buf, sizeof buf);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-        if (n <= 0) {
-            end_status = n == 0 ? 0 : 1;
-            return true;
-        }
-        arrive(std::string_view(buf, static_cast<size_t>(n)));
-        if (quit_asked_) end_status = 130;
-        return end_status >= 0;
-    }};
+                         char buf[read_piece];
+                         ssize_t n = ::read(g_in, buf, sizeof buf);
+                         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+                         if (n <= 0) {
+                             end_status = n == 0 ? 0 : 1;
+                             return true;
+                         }
+                         arrive(std::string_view(buf, static_cast<size_t>(n)));
+                         if (quit_asked_) end_status = 130;
+                         return end_status >= 0;
+                     }};
     std::optional<std::string> answer = run_fetch(url, fetch_timeout_s_, watch);
     fetching_ = false;
     if (end_status >= 0) throw Quit{end_status};

@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-
 extern char** environ;
 
 namespace bgz {
@@ -203,8 +202,7 @@ void run_open_url(const std::string& url) {
             int status;
             wait_child(pid, 0, status);
         }).detach();
-    } catch (...) {
-    }
+    } catch (...) {}
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 

@@ -8,11 +8,10 @@ namespace bgz {
 PageKey page_key(std::string_view code) {
     PageKey k;
     auto ends_with_char = [&](std::string_view prefix, char lo, char hi) {
-        return code.size() == prefix.size() + 1 && code.substr(0, prefix.size()) == prefix &&
-               code.back() >= lo && code.back() <= hi;
+        return code.size() == prefix.size() + 1 && code.substr(0, prefix.size()) == prefix && code.back() >= lo &&
+               code.back() <= hi;
     };
-    if (ends_with_char("Key", 'A', 'Z') || ends_with_char("Digit", '0', '9') ||
-        ends_with_char("Numpad", '0', '9')) {
+    if (ends_with_char("Key", 'A', 'Z') || ends_with_char("Digit", '0', '9') || ends_with_char("Numpad", '0', '9')) {
         k.vk = code.back();
         return k;
     }
@@ -37,7 +36,7 @@ PageKey page_key(std::string_view code) {
         k.modifier = n.ctrl_source != 0;
         return k;
     }
-    static const std::string_view modifiers[] = {"AltLeft", "AltRight", "MetaLeft", "MetaRight", "OSLeft",
+    static const std::string_view modifiers[] = {"AltLeft", "AltRight", "MetaLeft", "MetaRight",  "OSLeft",
                                                  "OSRight", "CapsLock", "NumLock",  "ScrollLock", "Fn"};
     for (std::string_view m : modifiers)
         if (code == m) k.modifier = true;

@@ -8,9 +8,9 @@
 namespace bgz {
 
 struct PageKey {
-    int vk = 0;             // 0: a key the game has no code for
+    int vk = 0;  // 0: a key the game has no code for
     bool modifier = false;  // Shift, Ctrl, Alt, Meta and the lock keys
-    int ctrl_source = 0;    // 1..4: one of the keys that count as Ctrl
+    int ctrl_source = 0;  // 1..4: one of the keys that count as Ctrl
 };
 
 // Either Shift key stands in for Ctrl: the browser keeps Ctrl+W (it closes

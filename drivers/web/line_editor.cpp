@@ -1,7 +1,7 @@
 #include "drivers/web/line_editor.h"
 
-#include "text/encoding.h"
 #include "term/key_decoder.h"
+#include "text/encoding.h"
 
 namespace bgz {
 

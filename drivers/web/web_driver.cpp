@@ -17,8 +17,8 @@
 #include "drivers/web/key_codes.h"
 #include "drivers/web/line_editor.h"
 #include "io/driver.h"
-#include "lang/lang.h"
 #include "io/url.h"
+#include "lang/lang.h"
 #include "term/key_decoder.h"
 #include "term/vt_writer.h"
 
@@ -29,9 +29,8 @@ namespace {
 // ---- The page (web/src/main.js) ---------------------------------------------
 
 EM_JS(void, page_open, (int cols, int rows), { Module.bgzPage.open(cols, rows); });
-EM_JS(void, page_write, (const char* bytes, int length), {
-    Module.bgzPage.write(HEAPU8.slice(bytes, bytes + length));
-});
+EM_JS(void, page_write, (const char* bytes, int length),
+      { Module.bgzPage.write(HEAPU8.slice(bytes, bytes + length)); });
 EM_JS(void, page_line_mode, (int on), { Module.bgzPage.lineMode(!!on); });
 EM_JS(void, page_saved, (const char* code), { Module.bgzPage.saved(UTF8ToString(code)); });
 EM_JS(void, page_open_url, (const char* url), { Module.bgzPage.openUrl(UTF8ToString(url)); });
@@ -40,7 +39,7 @@ EM_JS(void, page_open_url, (const char* url), { Module.bgzPage.openUrl(UTF8ToStr
 // exit would surface as an error on the page).
 EM_ASYNC_JS(void, page_ended, (int status), {
     Module.bgzPage.ended(status);
-    await new Promise(() => {});
+    await new Promise(() = > {});
 });
 // Resolves on the page's next input event (a key or typed text).
 EM_ASYNC_JS(void, page_next_input, (), { await Module.bgzPage.nextInput(); });
@@ -49,12 +48,10 @@ EM_ASYNC_JS(void, page_next_input_for, (double ms), { await Module.bgzPage.nextI
 // Resolves after ms, whatever comes meanwhile (the keys wait in the queue).
 EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
 // The recording of the run, as it is made (the page keeps the last runs).
-EM_JS(void, page_recorded, (const char* bytes, int length), {
-    Module.bgzPage.recorded(HEAPU8.slice(bytes, bytes + length));
-});
-EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption), {
-    await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption));
-});
+EM_JS(void, page_recorded, (const char* bytes, int length),
+      { Module.bgzPage.recorded(HEAPU8.slice(bytes, bytes + length)); });
+EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption),
+            { await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption)); });
 // Fetches at most the first max_bytes of url into out; the length, or -1
 // when the request failed, was refused or timed out.
 EM_ASYNC_JS(int, page_fetch, (const char* url, int timeout_ms, char* out, int max_bytes), {
@@ -174,9 +171,9 @@ private:
     LineEditor editor_;
     int fetch_timeout_ms_;
     std::vector<InputEvent> queue_;  // from the page, not handed to the engine yet
-    unsigned ctrl_sources_ = 0;      // keys down that count as Ctrl (bit per key)
+    unsigned ctrl_sources_ = 0;  // keys down that count as Ctrl (bit per key)
     bool line_mode_ = false;
-    bool sleeping_ = false;    // the game sleeps: time passes whatever comes
+    bool sleeping_ = false;  // the game sleeps: time passes whatever comes
     bool yield_owed_ = false;  // a wait for a key with a time limit has not yielded yet
 };
 
@@ -232,7 +229,8 @@ std::optional<std::string> WebDriver::fetch(const std::string& url) {
     // As the terminal build's download: its first fetch_max_bytes; a
     // failed, cut-off or refused one brings nothing.
     std::vector<char> body(fetch_max_bytes);
-    int n = valid_site(url) ? page_fetch(url.c_str(), fetch_timeout_ms_, body.data(), static_cast<int>(body.size())) : -1;
+    int n =
+        valid_site(url) ? page_fetch(url.c_str(), fetch_timeout_ms_, body.data(), static_cast<int>(body.size())) : -1;
     if (n < 0) return std::nullopt;
     return std::string(body.data(), static_cast<size_t>(n));
 }

@@ -3,18 +3,18 @@
 // MoveFileExW with write-through.
 #include "drivers/file_replace.h"
 
-#include "text/win32/windows_api.h"
 #include <aclapi.h>
-#include <winioctl.h>
 #include <fcntl.h>
 #include <io.h>
+#include <winioctl.h>
+#include "text/win32/windows_api.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "text/win32/wide.h"
 #include "drivers/win32/write_all.h"
+#include "text/win32/wide.h"
 
 namespace bgz {
 
@@ -27,9 +27,8 @@ constexpr int max_name_tries = 16;
 // the files it makes (an elevated administrator's belong to the
 // Administrators group).
 bool owned_by_player(const std::wstring& name) {
-    HANDLE h = CreateFileW(name.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+    HANDLE h = CreateFileW(name.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
@@ -64,8 +63,8 @@ bool link_target(const std::wstring& link, std::wstring& target) {
     if (h == INVALID_HANDLE_VALUE) return false;
     std::vector<BYTE> buf(16 * 1024);  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
     DWORD got = 0;
-    BOOL ok = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buf.data(), static_cast<DWORD>(buf.size()),
-                              &got, nullptr);
+    BOOL ok = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buf.data(), static_cast<DWORD>(buf.size()), &got,
+                              nullptr);
     CloseHandle(h);
     // The reparse data: its tag, then for these two kinds the offsets and
     // lengths (in bytes) of the names in the path buffer that follows.
@@ -111,8 +110,8 @@ bool resolve_links(const std::wstring& name, std::wstring& path) {
 // An existing file gets new bytes only when the player may write it: a
 // read-only one is a failure. Opened without truncation: nothing changes.
 bool writable(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     return true;
@@ -132,8 +131,8 @@ std::wstring full_path(const std::wstring& name) {
 HANDLE create_unique(const std::wstring& path, std::wstring& tmp) {
     static unsigned counter = 0;
     for (int i = 0; i < max_name_tries; ++i) {
-        tmp = path + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) +
-              L"-" + std::to_wstring(GetTickCount64());
+        tmp = path + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"-" +
+              std::to_wstring(GetTickCount64());
         HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
     }
@@ -157,8 +156,7 @@ SaveResult replace_file(const std::string& name, std::string_view bytes) {
     ok = CloseHandle(h) && ok;
     if (ok) {
         if (exists)
-            ok = ReplaceFileW(path.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                              nullptr);
+            ok = ReplaceFileW(path.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
         else
             ok = MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
@@ -172,8 +170,8 @@ std::FILE* open_own_file(const std::string& name, std::string& why) {
         why = "a link of another user's";
         return nullptr;
     }
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         why = "cannot open it (error " + std::to_string(GetLastError()) + ")";
         return nullptr;

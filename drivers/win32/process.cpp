@@ -5,8 +5,8 @@
 
 #include "io/url.h"
 
-#include "text/win32/windows_api.h"
 #include <shellapi.h>
+#include "text/win32/windows_api.h"
 
 #include <algorithm>
 #include <string_view>
@@ -129,8 +129,8 @@ std::optional<std::string> run_to_memory(const std::wstring& program, const std:
     inherit.nLength = sizeof inherit;
     inherit.bInheritHandle = TRUE;
     HANDLE from_child = INVALID_HANDLE_VALUE, to_game = INVALID_HANDLE_VALUE;
-    bool piped = CreatePipe(&from_child, &to_game, &inherit, 0) &&
-                 SetHandleInformation(from_child, HANDLE_FLAG_INHERIT, 0);
+    bool piped =
+        CreatePipe(&from_child, &to_game, &inherit, 0) && SetHandleInformation(from_child, HANDLE_FLAG_INHERIT, 0);
 
     std::wstring cmd = quote_argument(program);
     for (const std::wstring& arg : args) cmd += L" " + quote_argument(arg);

@@ -26,14 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "term/console_painter.h"
-#include "text/encoding.h"
-#include "io/driver.h"
-#include "term/key_decoder.h"
 #include "drivers/process.h"
 #include "drivers/win32/console_calls.h"
-#include "text/win32/wide.h"
 #include "drivers/win32/write_all.h"
+#include "io/driver.h"
+#include "term/console_painter.h"
+#include "term/key_decoder.h"
+#include "text/encoding.h"
+#include "text/win32/wide.h"
 
 namespace bgz {
 
@@ -43,16 +43,25 @@ constexpr UINT cp_gbk = 936;
 // ENABLE_VIRTUAL_TERMINAL_INPUT, which older headers lack.
 constexpr DWORD vt_input = 0x0200;
 
-bool console_mode(HANDLE h, DWORD& mode) {
-    return h && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
-}
+bool console_mode(HANDLE h, DWORD& mode) { return h && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode); }
 
 // Keys that do not end a wait on their own, as with "pause".
 bool is_modifier(WORD vk) {
     switch (vk) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU:
-    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
-    case VK_LWIN: case VK_RWIN: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
         return true;
     default:
         return false;
@@ -127,7 +136,8 @@ private:
         for (;;) {
             char buf[4096];
             DWORD n = 0;
-            bool ok = r->in_ && r->in_ != INVALID_HANDLE_VALUE && ReadFile(r->in_, buf, sizeof buf, &n, nullptr) && n > 0;
+            bool ok =
+                r->in_ && r->in_ != INVALID_HANDLE_VALUE && ReadFile(r->in_, buf, sizeof buf, &n, nullptr) && n > 0;
             EnterCriticalSection(&r->lock_);
             if (ok)
                 r->bytes_.append(buf, n);
@@ -208,16 +218,14 @@ public:
             // Line input with echo for the prompts, Ctrl+C as a signal, keys
             // as key events rather than escape sequences, and no quick-edit
             // selection that would freeze the game on a click.
-            DWORD wanted = (old | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                            ENABLE_EXTENDED_FLAGS) &
-                           ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE | ENABLE_MOUSE_INPUT |
-                                               ENABLE_WINDOW_INPUT | vt_input);
+            DWORD wanted =
+                (old | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_EXTENDED_FLAGS) &
+                ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE | ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT | vt_input);
             if (SetConsoleMode(in_, wanted))
                 // The quick-edit bit counts only together with the extended flag.
                 undo_.push_back([this, old] { SetConsoleMode(in_, old | ENABLE_EXTENDED_FLAGS); });
             UINT old_cp = GetConsoleCP();
-            if (old_cp != cp_gbk && SetConsoleCP(cp_gbk))
-                undo_.push_back([old_cp] { SetConsoleCP(old_cp); });
+            if (old_cp != cp_gbk && SetConsoleCP(cp_gbk)) undo_.push_back([old_cp] { SetConsoleCP(old_cp); });
         }
         active_driver = this;
         SetConsoleCtrlHandler(on_console_event, TRUE);
@@ -281,8 +289,7 @@ public:
 
     // ---- world
     bool notice_box(std::string_view text, std::string_view caption) override {
-        MessageBoxW(notice_owner(), win32::widen(text).c_str(), win32::widen(caption).c_str(),
-                    MB_OK | MB_ICONERROR);
+        MessageBoxW(notice_owner(), win32::widen(text).c_str(), win32::widen(caption).c_str(), MB_OK | MB_ICONERROR);
         return true;
     }
     void redraw() override {

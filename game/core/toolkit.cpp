@@ -20,8 +20,7 @@ void logo(Console& h) {
     h.write("·");
     // The title in five pieces, one glyph each in Chinese, each in its
     // own colour; '|' parts them.
-    static const int colours[] = {col::dark_red, col::dark_yellow, col::dark_green, col::dark_blue,
-                                  col::dark_magenta};
+    static const int colours[] = {col::dark_red, col::dark_yellow, col::dark_green, col::dark_blue, col::dark_magenta};
     std::string_view title = tr("蹦|蹦|怪|盒|子");
     for (int i = 0; i < 5; ++i) {
         size_t bar = title.find('|');

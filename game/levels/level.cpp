@@ -95,8 +95,7 @@ void first_pass(Console& h, int n, int coins) {
     output(h, out(coin, n, 0, ac, shop));
 }
 
-void success(Console& h, int n, const std::string& text, int coins, const char* home_line,
-             int home_colour) {
+void success(Console& h, int n, const std::string& text, int coins, const char* home_line, int home_colour) {
     cls(h);
     print(tr(text), h);
     first_pass(h, n, coins);

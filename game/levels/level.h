@@ -44,8 +44,8 @@ private:
 // writes outside it are refused, never undefined.
 class Grid {
 public:
-    Grid(int rows, int cols);                      // all 0
-    Grid(int rows, int cols, const int* tmpl);     // a copy of the template
+    Grid(int rows, int cols);  // all 0
+    Grid(int rows, int cols, const int* tmpl);  // a copy of the template
     int rows() const { return rows_; }
     int cols() const { return cols_; }
     bool inside(int r, int c) const { return r >= 0 && r < rows_ && c >= 0 && c < cols_; }
@@ -96,20 +96,16 @@ struct Bounds {
     int top, bottom, left, right;  // inclusive
     // The default: the outer ring of the grid is never entered.
     static Bounds inner(const Grid& g) { return {1, g.rows() - 2, 1, g.cols() - 2}; }
-    bool contains(Pos p) const {
-        return p.row >= top && p.row <= bottom && p.col >= left && p.col <= right;
-    }
+    bool contains(Pos p) const { return p.row >= top && p.row <= bottom && p.col >= left && p.col <= right; }
 };
 
 using Blocks = std::function<bool(int code)>;
 inline bool wall_blocks(int code) { return code == 1; }
 
 // One step by (dr, dc) when the target lies in bounds and does not block.
-bool try_move(const Grid& g, Pos& p, int dr, int dc, const Bounds& b,
-              const Blocks& blocks = wall_blocks);
+bool try_move(const Grid& g, Pos& p, int dr, int dc, const Bounds& b, const Blocks& blocks = wall_blocks);
 // The D, A, S, W tests in this order, each from where the last one left.
-void move_dasw(Console& h, const Grid& g, Pos& p, const Bounds& b,
-               const Blocks& blocks = wall_blocks);
+void move_dasw(Console& h, const Grid& g, Pos& p, const Bounds& b, const Blocks& blocks = wall_blocks);
 
 // ---- endings
 
@@ -121,8 +117,8 @@ void first_pass(Console& h, int n, int coins);
 constexpr int keep_colour = 0;
 // cls, the success story, the first pass, an optional home line in
 // home_colour, a key.
-void success(Console& h, int n, const std::string& text, int coins = 10,
-             const char* home_line = nullptr, int home_colour = keep_colour);
+void success(Console& h, int n, const std::string& text, int coins = 10, const char* home_line = nullptr,
+             int home_colour = keep_colour);
 // cls, the failure story, a line break, the home line, a line break, a key.
 void failure(Console& h, const std::string& text, const char* home_line = N_("按任意键返回首页"));
 

@@ -44,14 +44,14 @@ const Tiles tiles4{{0, nullptr, 0},
 
 const char* const intro_easy =
     N_("你发现自己居然回到了自己的房间里 你还没高兴0.145秒钟,你两边的墙壁就突然向你压了过来 "
-    "作为数学天才的你一下子就计算出你还有走6步的时间逃离这里 请动动你聪明的脑袋,尽快离开这里吧!");
+       "作为数学天才的你一下子就计算出你还有走6步的时间逃离这里 请动动你聪明的脑袋,尽快离开这里吧!");
 const char* const intro_other =
     N_("你发现自己居然回到了自己的房间里 你还没高兴0.145秒钟,你两边的墙壁就突然向你压了过来 "
-    "作为数学天才的你一下子就计算出你还有走5步的时间逃离这里 请动动你聪明的脑袋,尽快离开这里吧!");
+       "作为数学天才的你一下子就计算出你还有走5步的时间逃离这里 请动动你聪明的脑袋,尽快离开这里吧!");
 const char* const door_story = N_("你赶紧抓住机会向大门跑去,你进入了一片黑暗中......");
 const char* const kill_story =
     N_("你开始和发表离谱言论的机哥争论,但他坚持不听 你气愤地输入了/kill指令 "
-    "趁着机哥倒下,尖刺都在为他悲伤,你趁机溜了出去, 进入了一片黑暗中......");
+       "趁着机哥倒下,尖刺都在为他悲伤,你趁机溜了出去, 进入了一片黑暗中......");
 const char* const wall_story = N_("你发现了一面可以穿过去的刺墙,你用尽全身力气向它撞去 你进入了一片黑暗中......");
 
 }  // namespace
@@ -84,7 +84,8 @@ void case4(Console& h) {
         } else if (!tv_found) {
             // an empty line
         } else if (tv_watched) {
-            put(h, col::light_green, tr("电视里正在播放一段知名哲学家机哥的名言:一加一等于三\n(提示:得数是一条关键线索)"));
+            put(h, col::light_green,
+                tr("电视里正在播放一段知名哲学家机哥的名言:一加一等于三\n(提示:得数是一条关键线索)"));
             // The award follows the quote on its line, with a line break of
             // its own: an empty line then parts it from the spikes.
             if (ac[0] == 0) h.write(tr("恭喜解锁成就:[数学天才!]\n"));

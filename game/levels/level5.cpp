@@ -91,7 +91,7 @@ void explosion(Console& h) {
     wait(h, 1);
     cls(h);
     print(tr("你用能量弹枪发射的能量光束炸毁了整个矩阵,怪物也随之被打飞 "
-          "恭喜该名二周目玩家获得成就:['钞'能力的力量!] 已对玩家发送金币奖励"),
+             "恭喜该名二周目玩家获得成就:['钞'能力的力量!] 已对玩家发送金币奖励"),
           h);
     get_coin(h, 10);
     ac[2] = 1;
@@ -103,10 +103,9 @@ void explosion(Console& h) {
 void case5(Console& h) {
     cls(h);
     if (intro_shown(5))
-        story(h,
-              N_("你来到了一个黑暗的空间,你根本看不清前面有什么东西, 回去的路也被阻断了,"
-              "你只能在黑暗中继续探索 你只能看到以自己为中心一定范围内的路况 "
-              "你只能尽可能快地离开了..."));
+        story(h, N_("你来到了一个黑暗的空间,你根本看不清前面有什么东西, 回去的路也被阻断了,"
+                    "你只能在黑暗中继续探索 你只能看到以自己为中心一定范围内的路况 "
+                    "你只能尽可能快地离开了..."));
     cls(h);
     Grid g(rows, cols, map5);
     Pos p{1, 1};
@@ -116,7 +115,7 @@ void case5(Console& h) {
     int chase = asleep, gun = unfired;
     if (c[1] == 3) {
         g.set(8, 1, floor_);  // no flashlight on hard
-        g.set(5, 10, key);    // the key lies in the monster's column
+        g.set(5, 10, key);  // the key lies in the monster's column
     }
     // The player may walk onto row 9 and column 29 where they are not walls.
     const Bounds bounds{1, rows - 1, 1, cols - 1};
@@ -133,8 +132,7 @@ void case5(Console& h) {
             line(h, col::dark_yellow, tr("你拾取了道具:钥匙x1\n快去寻找通关的大门吧!"));
         }
         if (shop[0] == 1)
-            line(h, col::light_cyan,
-                 tr("看来你也不是第一次玩了,既然你已经买下了枪械,就快去和怪物决一死战吧!"));
+            line(h, col::light_cyan, tr("看来你也不是第一次玩了,既然你已经买下了枪械,就快去和怪物决一死战吧!"));
 
         const int top = std::max(p.row - radius, 0), bottom = std::min(p.row + radius, rows - 1);
         const int left = std::max(p.col - radius, 0), right = std::min(p.col + radius, cols - 1);
@@ -198,7 +196,7 @@ void case5(Console& h) {
         if (chase == chasing) ac[1] = 1;
         success(h, 5,
                 N_("在你的不懈努力下,终于找到了这个矩阵的出口 你赶紧推开大门,"
-                "耀眼的阳光瞬间穿透了整个矩阵 你赶紧大步迈了出去..."));
+                   "耀眼的阳光瞬间穿透了整个矩阵 你赶紧大步迈了出去..."));
     }
 }
 

@@ -38,8 +38,8 @@ const Tiles tiles6 = {
     {0, nullptr, 0},
     {1, "墙", col::light_green},
     {2, "门", col::light_blue},
-    {3, "墙", col::light_blue},   // elevator wall: blocks only a step down
-    {4, "墙", col::dark_green},   // false wall at (2, 1)
+    {3, "墙", col::light_blue},  // elevator wall: blocks only a step down
+    {4, "墙", col::dark_green},  // false wall at (2, 1)
     {9, "墙", col::light_green},  // false walls of row 8, drawn like real ones
 };
 
@@ -97,9 +97,8 @@ void elevator(Console& h, Grid& g, Pos p) {
 void case6(Console& h) {
     cls(h);
     if (intro_shown(6))
-        story(h,
-              N_("你从黑暗里冲了出来,来到了另一个矩阵里 你发现矩阵对面有一个电梯,你想赶紧跑过去 "
-              "不知为什么,你有一种不好的预感..."));
+        story(h, N_("你从黑暗里冲了出来,来到了另一个矩阵里 你发现矩阵对面有一个电梯,你想赶紧跑过去 "
+                    "不知为什么,你有一种不好的预感..."));
     Pos p = start;
     Grid g(size, size, map6);
     Pos m{6, 9};

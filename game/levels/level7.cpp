@@ -66,9 +66,9 @@ bool blocks7(int code) { return code == 1 || code == 3 || code == 9; }
 constexpr Bounds bounds7{1, 24, 1, 29};
 
 constexpr Pos start{1, 1}, caught_back{3, 1}, slapped_to{23, 23};
-constexpr i64 yellow_ammo = -2147483646;       // the yellow bullet's "ejector"
-constexpr i64 overflow_at = -2147483647;       // one shot below it
-constexpr i64 infinite_ammo = INT64_MAX;       // shown as the overflowed count
+constexpr i64 yellow_ammo = -2147483646;  // the yellow bullet's "ejector"
+constexpr i64 overflow_at = -2147483647;  // one shot below it
+constexpr i64 infinite_ammo = INT64_MAX;  // shown as the overflowed count
 constexpr i64 far_row = -2147483647, far_col = 2147483647;  // the monster's exile
 
 // Boss states.
@@ -81,16 +81,14 @@ struct Spot {
 
 const char* const intro =
     N_("你乘坐电梯来到了下一个矩阵 这个矩阵比其他的都大了很多,明显不对劲! 你拿起随身携带的装备 "
-    "看来,今天肯定要打一场硬仗了...... 温馨提示:此关为boss关,会融合前面所有关卡的特性,请做好准备");
-const char* const rule2_story =
-    N_("你试图违反规则2使用自己的[能量手枪],结果它炸膛了 你被炸回了重生点");
-const char* const slap_story =
-    N_("规则突然变了一个颜色,你被boss一巴掌轰飞了出去 boss趁机瞬移到了地图外面 过关失败");
+       "看来,今天肯定要打一场硬仗了...... 温馨提示:此关为boss关,会融合前面所有关卡的特性,请做好准备");
+const char* const rule2_story = N_("你试图违反规则2使用自己的[能量手枪],结果它炸膛了 你被炸回了重生点");
+const char* const slap_story = N_("规则突然变了一个颜色,你被boss一巴掌轰飞了出去 boss趁机瞬移到了地图外面 过关失败");
 const char* const spike_story = N_("你被boss召唤的尖刺扎到了 过关失败");
 const char* const victory_story =
     N_("正当你为子弹变成负数而懊恼的时候,你发现因为数据越界,你的子弹数变成了无穷大 "
-    "你用尽全力干掉了这个boss,身后的尖刺也追了上来 你赶紧跑进了门里,你掉入了一个大管道内 "
-    "这又是哪里?应该怎样才能逃出去呢? 敬请期待:[第二章节:管道追踪]");
+       "你用尽全力干掉了这个boss,身后的尖刺也追了上来 你赶紧跑进了门里,你掉入了一个大管道内 "
+       "这又是哪里?应该怎样才能逃出去呢? 敬请期待:[第二章节:管道追踪]");
 
 i64 distance(i64 a, i64 b) { return a > b ? a - b : b - a; }
 
@@ -123,8 +121,7 @@ void missing_gun(Console& h) {
     logo(h);
     line(h, col::dark_grey, tr("温馨提示:"));
     line(h, col::light_red, tr("通过此关需要商品[能量弹枪],请先前往商店购买"));
-    line(h, col::light_magenta,
-         tr("作者的提醒:这关都叫做boss关了,你以为你赤手空拳可以打败boss吗?上一边去!"));
+    line(h, col::light_magenta, tr("作者的提醒:这关都叫做boss关了,你以为你赤手空拳可以打败boss吗?上一边去!"));
     colorclear(h);
     wait(h, 2);
 }
@@ -155,8 +152,7 @@ void case7(Console& h) {
         line(h, col::light_magenta, trf("剩余弹药:%d", ammo));
         line(h, col::light_green, tr("规则1:不要捡黄色的子弹!"));
         if (ammo < 0)
-            line(h, col::light_cyan,
-                 tr("原来,黄色子弹里装的是退弹器,把你的子弹退成了负数(提示:按Ctrl+Z可以重开)"));
+            line(h, col::light_cyan, tr("原来,黄色子弹里装的是退弹器,把你的子弹退成了负数(提示:按Ctrl+Z可以重开)"));
         else
             line(h, col::light_green, tr("规则2:触发boss前,不要试图使用任何武器!"));
         if (boss_state == awake) line(h, col::light_green, tr("规则3:不要攻击boss!"));

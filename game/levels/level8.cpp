@@ -19,7 +19,7 @@ namespace {
 constexpr int pipe_rows = 15;
 constexpr int pipe_cols = 295;
 constexpr int last_column = 249;  // the run ends once the column passes it
-constexpr int window_left = 2;    // drawn columns left of the player
+constexpr int window_left = 2;  // drawn columns left of the player
 constexpr int window_right = 17;  // drawn columns right of the player
 
 constexpr int rise = -2;
@@ -42,10 +42,9 @@ struct Block {
 };
 
 const Block obstacles[] = {
-    {88, 89, 1, 4},     {88, 89, 11, 13},   {94, 95, 8, 10},    {99, 101, 1, 3},
-    {124, 125, 11, 13}, {126, 126, 1, 3},   {126, 126, 11, 13}, {127, 128, 1, 3},
-    {133, 133, 13, 13}, {134, 134, 11, 13}, {135, 135, 1, 2},   {135, 135, 13, 13},
-    {136, 137, 1, 3},   {138, 138, 1, 2},
+    {88, 89, 1, 4},   {88, 89, 11, 13},   {94, 95, 8, 10},  {99, 101, 1, 3},    {124, 125, 11, 13},
+    {126, 126, 1, 3}, {126, 126, 11, 13}, {127, 128, 1, 3}, {133, 133, 13, 13}, {134, 134, 11, 13},
+    {135, 135, 1, 2}, {135, 135, 13, 13}, {136, 137, 1, 3}, {138, 138, 1, 2},
 };
 
 const int gate_columns[] = {175, 206};
@@ -85,7 +84,7 @@ const Stage stages[] = {
     {179, N_("58/29=? 上:2  下:2.2"), col::light_blue},
 };
 constexpr int first_question = 6;  // gate 1: the lower half is wrong
-constexpr int second_question = 7; // gate 2: the upper half is wrong
+constexpr int second_question = 7;  // gate 2: the upper half is wrong
 
 const char* stage_text(int stage) {
     if (stage == second_question && c[1] == 3) return N_("10%+58/29+0.3=?  上:2.3  下:2.4");
@@ -123,8 +122,8 @@ void case8(Console& h) {
     // Told on every entry, with no prompt: the first frame's wait stands in
     // for it.
     print(tr("你来到了一个管道中,你试图向四周探索,却发现自己根本无法移动 地上有一个喷气背包,"
-          "你试图背上它,结果真的起飞了 你决定继续向前探索... "
-          "注意:由于喷气背包的加速度太大,起飞后你只要碰到墙就会被撞飞,按W上升"),
+             "你试图背上它,结果真的起飞了 你决定继续向前探索... "
+             "注意:由于喷气背包的加速度太大,起飞后你只要碰到墙就会被撞飞,按W上升"),
           h);
 
     const Grid pipe = build_pipe();
@@ -155,8 +154,7 @@ void case8(Console& h) {
             outcome = Outcome::crash;
             break;
         }
-        if ((code == gate_lower && stage == first_question) ||
-            (code == gate_upper && stage == second_question)) {
+        if ((code == gate_lower && stage == first_question) || (code == gate_upper && stage == second_question)) {
             outcome = Outcome::wrong_answer;
             break;
         }
@@ -175,19 +173,17 @@ void case8(Console& h) {
 
     switch (outcome) {
     case Outcome::crash:
-        failure(h,
-                N_("你一头撞在了墙壁上,喷气背包轰隆一声爆炸 "
-                "你被强大的冲击波炸上了天,甚至把游戏地图都撞出了一个大洞... 过关失败"));
+        failure(h, N_("你一头撞在了墙壁上,喷气背包轰隆一声爆炸 "
+                      "你被强大的冲击波炸上了天,甚至把游戏地图都撞出了一个大洞... 过关失败"));
         return;
     case Outcome::wrong_answer:
-        failure(h,
-                N_("你对自己的计算能力很有信心 你自信地选择了自己认为正确的计算结果,却惨遭失败 "
-                "评价:建议买一本口算大通关进行练习 过关失败"));
+        failure(h, N_("你对自己的计算能力很有信心 你自信地选择了自己认为正确的计算结果,却惨遭失败 "
+                      "评价:建议买一本口算大通关进行练习 过关失败"));
         return;
     case Outcome::success:
         cls(h);
         print(tr("你终于看到了管道的尽头 你放下了喷气背包,向着管道尽头的一扇门走去 "
-              "你瞬间被一股强大的吸力吸了进去..."),
+                 "你瞬间被一股强大的吸力吸了进去..."),
               h);
         put(h, col::yellow, tr("\n恭喜通关v1.1-pre2的全部内容!\n该关卡的第三部分正在制作中,敬请期待!\n"));
         colorclear(h);

@@ -10,8 +10,8 @@ namespace bgz {
 
 enum class NoticeKind {
     title,  // the first 17 bytes (fewer when the text is shorter), unchanged
-    text,   // GBK bytes to print as they are
-    logo,   // the title logo
+    text,  // GBK bytes to print as they are
+    logo,  // the title logo
 };
 
 struct NoticePiece {
@@ -39,7 +39,6 @@ enum class NoticeMarkup { bytes, braces };
 std::vector<NoticePiece> parse_notice(std::string_view text, NoticeMarkup markup = NoticeMarkup::bytes);
 // The same into pieces (cleared first), which keeps its room from call to
 // call.
-void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces,
-                  NoticeMarkup markup = NoticeMarkup::bytes);
+void parse_notice(std::string_view text, std::vector<NoticePiece>& pieces, NoticeMarkup markup = NoticeMarkup::bytes);
 
 }  // namespace bgz

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/core/toolkit.h"
-#include "text/encoding.h"
 #include "game/screens/notice_format.h"
 #include "game/screens/screens.h"
+#include "text/encoding.h"
 
 namespace bgz {
 
@@ -128,12 +128,16 @@ void notice(Console& h) {
         for (const NoticePiece& piece : pages[page]) {
             if (piece.kind != NoticeKind::logo) gbk_to_utf8(piece.bytes, utf8);
             switch (piece.kind) {
-                case NoticeKind::title:
-                    line(h, col::light_blue, utf8);
-                    colorclear(h);
-                    break;
-                case NoticeKind::text: h.write(utf8); break;
-                case NoticeKind::logo: logo(h); break;
+            case NoticeKind::title:
+                line(h, col::light_blue, utf8);
+                colorclear(h);
+                break;
+            case NoticeKind::text:
+                h.write(utf8);
+                break;
+            case NoticeKind::logo:
+                logo(h);
+                break;
             }
         }
         h.write(tr("\n<- A 上一页 | 下一页 D ->\n按任意键返回首页\n"));

@@ -40,8 +40,8 @@ void draw_shop(Console& h) {
     labelled(h, tr("能力值:"), col::dark_red, "C");
     labelled(h,
              tr("描述:新手必备远程武器,价格便宜,子弹还能化为能量体穿墙攻击,买到就是赚到!\n"
-             "使用方法:按下Ctrl+想要发射子弹的方向(如Ctrl+W,Ctrl+D)即可直接击中对应方向的敌人\n"
-             "射程:"),
+                "使用方法:按下Ctrl+想要发射子弹的方向(如Ctrl+W,Ctrl+D)即可直接击中对应方向的敌人\n"
+                "射程:"),
              col::dark_red, tr("很近(2格)"));
     labelled(h, tr("价格:"), col::light_green, tr("60金币"));
     h.write(tr("适用关卡:暂时仅可用于1-5,1-7\n\n"));

@@ -53,8 +53,7 @@ char shop_change(const int shopFlags[2]) {
     return shop_SET[sum];
 }
 
-std::string out(int coins, int progress1, int progress2, const int achievements[3],
-                const int shopFlags[2]) {
+std::string out(int coins, int progress1, int progress2, const int achievements[3], const int shopFlags[2]) {
     std::string code;
     // Coins past what one character holds keep the highest value, so the
     // code stays five characters.

@@ -38,9 +38,9 @@ namespace bgz::pty {
 // How the simulated terminal answers the queries "CSI ? u" (keyboard
 // protocol flags) and "CSI c" (device attributes).
 enum class Replies {
-    none,    // answers neither (a terminal that ignores both)
-    da_only, // answers the device attributes only, as xterm or tmux do
-    kitty,   // a kitty-protocol terminal: flags first, then the attributes
+    none,  // answers neither (a terminal that ignores both)
+    da_only,  // answers the device attributes only, as xterm or tmux do
+    kitty,  // a kitty-protocol terminal: flags first, then the attributes
 };
 
 inline long long now_ms() {
@@ -51,9 +51,9 @@ inline long long now_ms() {
 
 // True when two terminal settings are the same (what `stty -g` compares).
 inline bool same_termios(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 // What setrlimit takes: an enum in glibc, an int elsewhere.
@@ -62,7 +62,7 @@ using Resource = decltype(RLIMIT_FSIZE);
 struct Options {
     std::string binary = BGZ_BINARY;
     std::vector<std::string> args;  // after the program name
-    std::vector<std::string> env;   // NAME=VALUE, before a minimal environment
+    std::vector<std::string> env;  // NAME=VALUE, before a minimal environment
     Replies replies = Replies::da_only;
     int cols = 100, rows = 40;
     // Run the game as a shell runs a job: in its own foreground process
@@ -78,8 +78,8 @@ class Game {
 public:
     explicit Game(const Options& options = Options{}) : replies_(options.replies) {
         std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bgz-pty-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("bgz-pty-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(dir_);
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(options.cols);
@@ -258,8 +258,7 @@ public:
         int flags = fcntl(slave_, F_GETFL);
         fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
         const std::string block(4096, '.');
-        while (::write(slave_, block.data(), block.size()) > 0) {
-        }
+        while (::write(slave_, block.data(), block.size()) > 0) {}
         fcntl(slave_, F_SETFL, flags);
     }
 
@@ -366,7 +365,7 @@ private:
     std::filesystem::path dir_;
     int master_ = -1, slave_ = -1;
     pid_t child_ = -1;  // our child: the game, or the session leader of a job
-    pid_t pid_ = -1;    // the game
+    pid_t pid_ = -1;  // the game
     termios before_{};
     std::string out_;
     size_t scanned_ = 0;

@@ -3,8 +3,8 @@
 // line gives.
 #include <gtest/gtest.h>
 
-#include "text/encoding.h"
 #include "tests/posix/pty_harness.h"
+#include "text/encoding.h"
 
 namespace bgz::pty {
 namespace {
@@ -49,13 +49,25 @@ TEST(CommandLine, TheEnvironmentFailsOnlyWhatItDecides) {
         const char* out;  // the start of standard output
         const char* err;  // a part of standard error
     } cases[] = {
-        {"version with a bad environment", {"--version"}, {"BGZ_ENCODING=latin1", "BGZ_SITE=ftp://x"}, 0,
-         "bgz " BGZ_VERSION "\n", ""},
-        {"a bad environment alone", {}, {"BGZ_ENCODING=latin1"}, 2, "",
+        {"version with a bad environment",
+         {"--version"},
+         {"BGZ_ENCODING=latin1", "BGZ_SITE=ftp://x"},
+         0,
+         "bgz " BGZ_VERSION "\n",
+         ""},
+        {"a bad environment alone",
+         {},
+         {"BGZ_ENCODING=latin1"},
+         2,
+         "",
          "bgz: the encoding must be gbk or utf-8: latin1 (from BGZ_ENCODING)"},
         {"a bad option", {"--frobnicate"}, {}, 2, "", "unknown option --frobnicate"},
         // The command line wins: the game goes on to need a terminal.
-        {"the command line over a bad environment", {"--encoding", "gbk"}, {"BGZ_ENCODING=latin1"}, 1, "",
+        {"the command line over a bad environment",
+         {"--encoding", "gbk"},
+         {"BGZ_ENCODING=latin1"},
+         1,
+         "",
          "standard input is not a terminal"},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 // folder the game runs in wins over the game's own copy.
 #include <gtest/gtest.h>
 
-#include "text/encoding.h"
 #include "tests/posix/pty_harness.h"
+#include "text/encoding.h"
 
 namespace bgz::pty {
 namespace {
@@ -44,7 +44,8 @@ protected:
 };
 
 TEST_F(Installed, FromAnEmptyFolderTheGameShowsTheNoticesOfItsShareFolder) {
-    Ran install = run_program({BGZ_CMAKE, "--install", BGZ_BUILD_DIR, "--prefix", prefix_.string()}, {"PATH=/usr/bin:/bin"});
+    Ran install =
+        run_program({BGZ_CMAKE, "--install", BGZ_BUILD_DIR, "--prefix", prefix_.string()}, {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     const std::filesystem::path binary = prefix_ / "bin" / "bgz";
     ASSERT_TRUE(std::filesystem::is_regular_file(binary));
@@ -76,8 +77,8 @@ TEST_F(Installed, ALoneBinarySaysWhereItLookedForTheNotices) {
 
 TEST_F(Installed, TheWorkingFoldersOwnNoticesComeBeforeTheGamesCopy) {
     // The built game has its own strings/ beside it.
-    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(BGZ_BINARY).parent_path() / "strings" /
-                                                 "notice1.bgz"));
+    ASSERT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::path(BGZ_BINARY).parent_path() / "strings" / "notice1.bgz"));
     Options o;
     o.args = {"--encoding", "utf-8"};
     Game g(o);

@@ -33,9 +33,9 @@ std::string press(Replies replies, char key) {
 // Opens the console settings (Ctrl+E) from the main menu.
 void open_console(Game& g, Replies replies) {
     size_t mark = g.output().size();
-    g.send(replies == Replies::kitty ? kitty_press(57442) + kitty_press('e', 4) + kitty_release('e', 4) +
-                                           kitty_release(57442, 4)
-                                     : "\x05");
+    g.send(replies == Replies::kitty
+               ? kitty_press(57442) + kitty_press('e', 4) + kitty_release('e', 4) + kitty_release(57442, 4)
+               : "\x05");
     ASSERT_TRUE(g.read_until(page1, mark)) << g.since(mark);
     g.read_until(sync_off, g.output().find(page1, mark));
 }

@@ -27,8 +27,8 @@ TEST(MakeWeb, TheSiteIsPassedAsTypedAndNothingInItRuns) {
     }
     const std::string sites[] = {
         "https://x\"; touch " + ran.string() + "; echo \"",  // a shell's quotes
-        "https://x/$(id -un)",                               // a make variable's name
-        "https://x/$(shell touch " + ran.string() + ")",     // make's shell function
+        "https://x/$(id -un)",  // a make variable's name
+        "https://x/$(shell touch " + ran.string() + ")",  // make's shell function
         "https://x/`touch " + ran.string() + "`'$$",
     };
     for (const std::string& site : sites) {

@@ -1,7 +1,7 @@
 // The download of the update file and the browser opener, against a real
 // HTTP server on 127.0.0.1 and a stand-in for the browser.
-#include "drivers/process.h"
 #include "drivers/posix/program_search.h"
+#include "drivers/process.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -144,8 +144,8 @@ TEST(Fetch, ALongAnswerBringsItsFirstBytesWithOrWithoutItsLength) {
         size_t size;
         bool with_length;
     } cases[] = {
-        {fetch_max_bytes - 1, true}, {fetch_max_bytes, true},       {fetch_max_bytes, false},
-        {fetch_max_bytes + 1, true}, {fetch_max_bytes + 1, false}, {1 << 20, true}, {1 << 20, false},
+        {fetch_max_bytes - 1, true},  {fetch_max_bytes, true}, {fetch_max_bytes, false}, {fetch_max_bytes + 1, true},
+        {fetch_max_bytes + 1, false}, {1 << 20, true},         {1 << 20, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + (c.with_length ? " with its length" : " without a length"));
@@ -172,10 +172,10 @@ TEST(Fetch, TheWatchEndsTheDownloadAtOnce) {
     });
     int asked = 0;
     FetchWatch watch{typed[0], [&] {
-        char ch;
-        ++asked;
-        return ::read(typed[0], &ch, 1) == 1 && ch == '\x03';
-    }};
+                         char ch;
+                         ++asked;
+                         return ::read(typed[0], &ch, 1) == 1 && ch == '\x03';
+                     }};
     EXPECT_FALSE(run_fetch(server.url("/bgz/data.txt"), 600, watch));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(holding);  // ended while the server still held the answer back
@@ -262,7 +262,7 @@ TEST(OpenUrl, NoEmptyOrRelativeElementOfPathMakesTheWorkingFolderAPlaceToLook) {
     }
     EXPECT_EQ(posix::program_in_path("curl", (":bin::" + tools).c_str()), tools + "/curl");
     EXPECT_EQ(posix::program_in_path("curl", (tools + "/").c_str()), tools + "/curl");
-    EXPECT_EQ(posix::program_in_path("dir", tools.c_str()), "");        // a folder
+    EXPECT_EQ(posix::program_in_path("dir", tools.c_str()), "");  // a folder
     EXPECT_EQ(posix::program_in_path("linked", tools.c_str()), tools + "/linked");
     // The real opener is started from an absolute folder after an empty one,
     // not a stand-in in the working folder.

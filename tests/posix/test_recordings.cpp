@@ -3,10 +3,10 @@
 // a recording that could not be written told at the end, and recordings
 // that others hand the player: a million answers that take no time, and
 // typed lines carrying C1 controls.
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sched.h>
 
 #include <gtest/gtest.h>
 
@@ -170,8 +170,7 @@ TEST(Recordings, AFullDiskIsToldAtTheEnd) {
         // Filled to its last page: even the header finds no room.
         std::ofstream fill(small / "fill", std::ios::binary);
         const std::string block(4096, 'f');
-        while (fill.write(block.data(), block.size()) && fill.flush()) {
-        }
+        while (fill.write(block.data(), block.size()) && fill.flush()) {}
     }
     auto [status, after] = record_login((small / "run.bgzr").string(), utf8());
     EXPECT_EQ(status, 1);
@@ -305,7 +304,11 @@ TEST(Recordings, AMillionAnswersThatTakeNoTimeLeaveTheControlsAnsweredAndTheMemo
 
 TEST(Recordings, C1ControlsInARecordedLineNeverReachTheTerminal) {
     // CSI 2J, OSC 8 (a hyperlink) and ST, as C1 controls, typed as the code.
-    const std::string evil = "\xC2\x9B" "2J\xC2\x9D" "8;;http://x.test/\xC2\x9C" "FAKE\xC2\x85\xC2\x9F";
+    const std::string evil =
+        "\xC2\x9B"
+        "2J\xC2\x9D"
+        "8;;http://x.test/\xC2\x9C"
+        "FAKE\xC2\x85\xC2\x9F";
     const std::string bytes = recorded_login(evil);
     ASSERT_NE(bytes.find(evil), std::string::npos) << bytes;  // the recording holds them as typed
     ReplayOf replay(bytes);

@@ -10,9 +10,9 @@
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #endif
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(SaveFilePosix, TheLinksOfThePlayerAreWrittenThroughToTheirTarget) {
     fs::create_directories("saves");
     write_file("saves/mine.txt", "Aa000");
     fs::create_symlink("saves/mine.txt", "userdata.txt");  // relative to the link's folder
-    fs::create_symlink("userdata.txt", "again.txt");       // a chain of two
+    fs::create_symlink("userdata.txt", "again.txt");  // a chain of two
     EXPECT_TRUE((replace_file("again.txt", "Bb100") == SaveResult::saved));
     EXPECT_TRUE(fs::is_symlink("userdata.txt"));
     EXPECT_TRUE(fs::is_symlink("again.txt"));
@@ -182,8 +182,7 @@ TEST(SaveFilePosix, AFileThePlayerMayNotWriteIsAFailure) {
         write_file("userdata.txt", "Aa000");
         chmod("userdata.txt", 0444);
         bool failed = replace_file("userdata.txt", "Bb100") == SaveResult::failed;
-        return failed && read_file("userdata.txt") == "Aa000" && mode_of("userdata.txt") == 0444 &&
-               entries(".") == 1;
+        return failed && read_file("userdata.txt") == "Aa000" && mode_of("userdata.txt") == 0444 && entries(".") == 1;
     }));
     // Root may open it for writing, as root's shell may: the save goes on,
     // and the file stays read-only.

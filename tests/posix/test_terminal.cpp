@@ -118,9 +118,8 @@ TEST(Terminal, AChordThatOpensAControlStringStopsSwallowingKeysAfterAMoment) {
 // process: the game gives the terminal back, keyboard protocol first, and
 // ends by that signal, as it would have without a handler.
 TEST(Terminal, EverySignalThatEndsTheGameGivesTheTerminalBackFirst) {
-    std::vector<int> signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
-                                SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,
-                                SIGILL};
+    std::vector<int> signals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,  SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+                                SIGXCPU, SIGSYS, SIGTRAP, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL};
 #ifdef SIGPOLL
     signals.push_back(SIGPOLL);
 #endif

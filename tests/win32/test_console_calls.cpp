@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/recorded_frames.h"
-#include "testing/cell_console_calls.h"
 #include "drivers/win32/console_calls.h"
+#include "testing/cell_console_calls.h"
 
 namespace bgz::test {
 

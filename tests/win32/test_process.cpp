@@ -1,7 +1,7 @@
 // The child processes of the Windows backend: the command line a child
 // reads back, the file its output goes to, failures and the time limit.
-#include "io/url.h"
 #include <gtest/gtest.h>
+#include "io/url.h"
 
 #include <windows.h>
 
@@ -38,8 +38,17 @@ std::vector<std::string> lines(const std::string& text) {
 TEST(Win32Process, ArgumentsReachTheChildUnchanged) {
     TempDir dir;
     const std::vector<std::string> args = {
-        "plain", "two words", "", "say \"hi\"", "trailing\\", "back\\\\slashes\\\\",
-        "\\\"quoted\\\"", "a\\b\\c", "tab\there", "https://a.b/x?q=1&r=%20", "你好",
+        "plain",
+        "two words",
+        "",
+        "say \"hi\"",
+        "trailing\\",
+        "back\\\\slashes\\\\",
+        "\\\"quoted\\\"",
+        "a\\b\\c",
+        "tab\there",
+        "https://a.b/x?q=1&r=%20",
+        "你好",
     };
     std::vector<std::wstring> wide = {L"echo"};
     for (const std::string& a : args) wide.push_back(win32::widen(a));

@@ -104,7 +104,8 @@ std::string converted(std::string_view in, Run run) {
 // bad byte is one U+FFFD; the next byte is read afresh.
 size_t from_gbk(std::string_view gbk, std::string& buf) {
     static thread_local const Converter converter("UTF-8", "GBK");
-    return convert(converter, gbk, 3, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; }, buf);
+    return convert(
+        converter, gbk, 3, "\xEF\xBF\xBD", [](std::string_view) -> size_t { return 1; }, buf);
 }
 
 }  // namespace

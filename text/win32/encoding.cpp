@@ -28,12 +28,10 @@ bool to_wide(UINT cp, DWORD flags, std::string_view in, std::wstring& out) {
 
 std::string from_wide(UINT cp, DWORD flags, std::wstring_view in, const char* fallback) {
     if (in.empty()) return "";
-    int n = WideCharToMultiByte(cp, flags, in.data(), static_cast<int>(in.size()), nullptr, 0,
-                                fallback, nullptr);
+    int n = WideCharToMultiByte(cp, flags, in.data(), static_cast<int>(in.size()), nullptr, 0, fallback, nullptr);
     if (n <= 0) return "";
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(cp, flags, in.data(), static_cast<int>(in.size()), out.data(), n, fallback,
-                        nullptr);
+    WideCharToMultiByte(cp, flags, in.data(), static_cast<int>(in.size()), out.data(), n, fallback, nullptr);
     return out;
 }
 
