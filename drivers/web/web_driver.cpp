@@ -26,11 +26,14 @@ namespace bgz {
 
 namespace {
 
+// The page's JavaScript, which clang-format would take for C++.
+// clang-format off
 // ---- The page (web/src/main.js) ---------------------------------------------
 
 EM_JS(void, page_open, (int cols, int rows), { Module.bgzPage.open(cols, rows); });
-EM_JS(void, page_write, (const char* bytes, int length),
-      { Module.bgzPage.write(HEAPU8.slice(bytes, bytes + length)); });
+EM_JS(void, page_write, (const char* bytes, int length), {
+    Module.bgzPage.write(HEAPU8.slice(bytes, bytes + length));
+});
 EM_JS(void, page_line_mode, (int on), { Module.bgzPage.lineMode(!!on); });
 EM_JS(void, page_saved, (const char* code), { Module.bgzPage.saved(UTF8ToString(code)); });
 EM_JS(void, page_open_url, (const char* url), { Module.bgzPage.openUrl(UTF8ToString(url)); });
@@ -39,7 +42,7 @@ EM_JS(void, page_open_url, (const char* url), { Module.bgzPage.openUrl(UTF8ToStr
 // exit would surface as an error on the page).
 EM_ASYNC_JS(void, page_ended, (int status), {
     Module.bgzPage.ended(status);
-    await new Promise(() = > {});
+    await new Promise(() => {});
 });
 // Resolves on the page's next input event (a key or typed text).
 EM_ASYNC_JS(void, page_next_input, (), { await Module.bgzPage.nextInput(); });
@@ -48,10 +51,12 @@ EM_ASYNC_JS(void, page_next_input_for, (double ms), { await Module.bgzPage.nextI
 // Resolves after ms, whatever comes meanwhile (the keys wait in the queue).
 EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.bgzPage.sleep(ms); });
 // The recording of the run, as it is made (the page keeps the last runs).
-EM_JS(void, page_recorded, (const char* bytes, int length),
-      { Module.bgzPage.recorded(HEAPU8.slice(bytes, bytes + length)); });
-EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption),
-            { await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption)); });
+EM_JS(void, page_recorded, (const char* bytes, int length), {
+    Module.bgzPage.recorded(HEAPU8.slice(bytes, bytes + length));
+});
+EM_ASYNC_JS(void, page_notice, (const char* text, const char* caption), {
+    await Module.bgzPage.notice(UTF8ToString(text), UTF8ToString(caption));
+});
 // Fetches at most the first max_bytes of url into out; the length, or -1
 // when the request failed, was refused or timed out.
 EM_ASYNC_JS(int, page_fetch, (const char* url, int timeout_ms, char* out, int max_bytes), {
@@ -60,8 +65,7 @@ EM_ASYNC_JS(int, page_fetch, (const char* url, int timeout_ms, char* out, int ma
     HEAPU8.set(body, out);
     return body.length;
 });
-
-long long now_ms() { return static_cast<long long>(emscripten_get_now()); }
+// clang-format on
 
 // The page's terminal: the classic console width, which holds the widest
 // screen (the chapter menus need 65 columns), and the game's height.

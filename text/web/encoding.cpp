@@ -10,6 +10,8 @@ namespace bgz {
 
 namespace {
 
+// The page's JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(char*, js_gbk_to_utf8, (const char* bytes, int length), {
     const text = new TextDecoder("gbk").decode(HEAPU8.subarray(bytes, bytes + length));
     const size = lengthBytesUTF8(text) + 1;
@@ -25,17 +27,18 @@ EM_JS(int, js_gbk_pair, (int code_point), {
         const decoder = new TextDecoder("gbk");
         for (let lead = 0x81; lead <= 0xFE; ++lead) {
             for (let trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == = 0x7F) continue;
-                const glyph = decoder.decode(new Uint8Array([ lead, trail ]));
+                if (trail === 0x7F) continue;
+                const glyph = decoder.decode(new Uint8Array([lead, trail]));
                 const cp = glyph.codePointAt(0);
-                if (glyph.length == = 1 && cp != = 0xFFFD && !pairs.has(cp)) pairs.set(cp, (lead << 8) | trail);
+                if (glyph.length === 1 && cp !== 0xFFFD && !pairs.has(cp)) pairs.set(cp, (lead << 8) | trail);
             }
         }
         Module.bgzGbkPairs = pairs;
     }
     const pair = Module.bgzGbkPairs.get(code_point);
-    return pair == = undefined ? -1 : pair;
+    return pair === undefined ? -1 : pair;
 });
+// clang-format on
 
 }  // namespace
 
