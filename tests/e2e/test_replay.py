@@ -150,19 +150,31 @@ class Replay(unittest.TestCase):
             g.wait_for("累计里程:0")
             tap(g, "x")  # the flight starts
             # W held for a moment, then let go, over and over: about level.
+            # Once the flight is over, the hand leaves the keys: a key
+            # pressed during the story would count for the wait after it.
+            def flying():
+                return "累计里程:" in g.text()
             for _ in range(8):
                 end = time.time() + 0.08
-                while time.time() < end:
+                while time.time() < end and flying():
                     hold(g)
                     g.pump(0.03)
                 release(g)
                 g.pump(0.2)
+                if not flying():
+                    break
             g.wait_for("按任意键返回首页", timeout=20)  # fallen to the floor
             tap(g, "x")
             g.wait_for("请选择想要游玩的章节:")
 
-        data, recorded = self.record(play, replies)
-        flight = [f for f in recorded if "累计里程:" in text(f)]
+        # The flight is played live by a hand on a timer, and a loaded
+        # machine can make it crash early: a flight too short to say much
+        # is flown again, up to three times.
+        for _ in range(3):
+            data, recorded = self.record(play, replies)
+            flight = [f for f in recorded if "累计里程:" in text(f)]
+            if len(flight) > 20:
+                break
         self.assertGreater(len(flight), 20)
         print(f"\nlevel 8 ({replies}), {len(flight)} frames: {len(data)} bytes", file=sys.stderr)
         self.replay(data, recorded, faster=False)  # at the game's own pace
