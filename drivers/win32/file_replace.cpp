@@ -3,11 +3,13 @@
 // MoveFileExW with write-through.
 #include "drivers/file_replace.h"
 
+// <windows.h> first: the other system headers need it.
+#include "text/win32/windows_api.h"
+
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <winioctl.h>
-#include "text/win32/windows_api.h"
 
 #include <cstring>
 #include <string>

@@ -5,8 +5,10 @@
 
 #include "io/url.h"
 
-#include <shellapi.h>
+// <windows.h> first: the other system headers need it.
 #include "text/win32/windows_api.h"
+
+#include <shellapi.h>
 
 #include <algorithm>
 #include <string_view>
