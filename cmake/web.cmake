@@ -66,7 +66,7 @@ add_custom_command(OUTPUT ${BGZ_SITE_DIR}/xterm/xterm.css
   DEPENDS ${BGZ_XTERM_DIR}/css/xterm.css)
 list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/xterm/xterm.css)
 
-# The page's script: its modules (web/src/*.js) and xterm.js, bundled.
+# The page's scripts: its modules (web/src/*.js) bundled, and xterm.js.
 find_program(BGZ_NODE_EXE node REQUIRED)
 # Emscripten's script minified as it is linked (a fifth smaller compressed).
 add_custom_command(TARGET bgz POST_BUILD
@@ -74,12 +74,12 @@ add_custom_command(TARGET bgz POST_BUILD
   VERBATIM)
 file(GLOB BGZ_PAGE_MODULES CONFIGURE_DEPENDS ${BGZ_PAGE_SOURCE}/*.js)
 list(REMOVE_ITEM BGZ_PAGE_MODULES ${BGZ_PAGE_SOURCE}/sw.js ${BGZ_PAGE_SOURCE}/timer_worker.js)
-add_custom_command(OUTPUT ${BGZ_SITE_DIR}/page.js
-  COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/bundle_page.mjs ${BGZ_SITE_DIR}/page.js
+add_custom_command(OUTPUT ${BGZ_SITE_DIR}/page.js ${BGZ_SITE_DIR}/xterm.js
+  COMMAND ${BGZ_NODE_EXE} ${BGZ_WEB_TOOLS}/bundle_page.mjs ${BGZ_SITE_DIR}
   DEPENDS ${BGZ_WEB_TOOLS}/bundle_page.mjs ${BGZ_PAGE_MODULES} ${BGZ_XTERM_DIR}/lib/xterm.mjs
-  COMMENT "The page's script, bundled"
+  COMMENT "The page's scripts, bundled"
   VERBATIM)
-list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/page.js)
+list(APPEND BGZ_SITE_OUTPUTS ${BGZ_SITE_DIR}/page.js ${BGZ_SITE_DIR}/xterm.js)
 
 # The terminal's font: Noto Sans Mono CJK SC (Debian's fonts-noto-cjk) cut
 # down to the characters the game prints, by fontTools (python3-fonttools,

@@ -65,6 +65,17 @@ function watchCells() {
   new MutationObserver(check).observe(document, { subtree: true, childList: true, characterData: true });
 }
 
+// Every text the loading display's byte counter shows, with its time.
+function watchCounter() {
+  window.counted = [];
+  new MutationObserver(() => {
+    const shown = document.getElementById("loading-bytes");
+    const text = shown && shown.textContent;
+    const last = window.counted[window.counted.length - 1];
+    if (text && (!last || last.text !== text)) window.counted.push({ at: performance.now(), text });
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+}
+
 describe("a first visit on a slow link", () => {
   let site;
   before(async () => {
@@ -79,6 +90,7 @@ describe("a first visit on a slow link", () => {
     t.after(() => b.close());
     const { page } = b;
     await page.addInitScript(watchCells);
+    await page.addInitScript(watchCounter);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Network.enable");
     await cdp.send("Network.emulateNetworkConditions", slow);
@@ -115,7 +127,7 @@ describe("a first visit on a slow link", () => {
     assert.deepEqual(needed.filter((r) => r.start > firstDone).map((r) => r.path), [],
       "asked for only once another file had come");
     const paths = needed.map((r) => r.path);
-    for (const f of ["/game.js", "/game.wasm", "/page.js", "/fonts/bgz-mono-1.woff2"]) {
+    for (const f of ["/game.js", "/game.wasm", "/page.js", "/xterm.js", "/fonts/bgz-mono-1.woff2"]) {
       assert.ok(paths.includes(f), `${f} not among ${paths}`);
     }
     // The login drew with the first part of the font, not waiting for the
@@ -129,6 +141,26 @@ describe("a first visit on a slow link", () => {
     await page.waitForFunction(() => [...document.fonts].every((f) => f.status === "loaded"), null, { timeout: 60000 });
     await noFaults(page);
     assert.deepEqual(errors, []);
+  });
+
+  test("the loading display counts the game's bytes from early on, up to the whole", async (t) => {
+    const { page, player } = await coldVisit(t);
+    await loginShown(player);
+    const { counted, library, login } = await page.evaluate(() => ({
+      counted: window.counted,
+      library: performance.getEntriesByType("resource").find((r) => r.name.endsWith("/xterm.js")).responseEnd,
+      login: performance.now(),
+    }));
+    const counts = counted.filter((c) => / KB$/.test(c.text));
+    console.log(`byte counter: first count at ${(counts[0].at / 1000).toFixed(2)} s, ${counts.length} counts, ` +
+      `the terminal library in at ${(library / 1000).toFixed(2)} s, the login by ${(login / 1000).toFixed(2)} s`);
+    // The page's own script counts while the terminal library is still
+    // coming, each count of the whole (the wasm's size, however the
+    // server sends it), up to all of it.
+    assert.ok(counts[0].at < library, JSON.stringify(counted));
+    const whole = counts.map((c) => c.text.split(" / ")[1]);
+    assert.ok(whole.every((w) => w === whole[0] && w !== undefined), JSON.stringify(counted));
+    assert.equal(counts[counts.length - 1].text, `${whole[0]} / ${whole[0]}`);
   });
 
   // The player hurries on from the login; the screens wait for their

@@ -2,22 +2,14 @@
 // and its wasm. Over the network the two come side by side, the wasm
 // compiled as it streams in; from disk (where the browser fetches nothing)
 // the wasm comes in a script of its own first (game-wasm.js).
+import { loadScript } from "./load_script.js";
 import { overNetwork } from "./side_note.js";
-
-function loadScript(src) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = src;
-    script.onload = resolve;
-    script.onerror = reject;
-    document.body.appendChild(script);
-  });
-}
 
 // The wasm, compiled as it streams in, its bytes counted on the way
 // (progress(loaded, total); total is what the server sent, compressed or
-// not). A server that does not call it wasm gets it compiled whole.
-async function instantiate(imports, progress) {
+// not). A server that does not call it wasm gets it compiled whole. It
+// needs nothing of the game's script, so it starts at once.
+async function compile(progress) {
   const response = await fetch("game.wasm");
   if (!response.ok) throw new Error("game.wasm: " + response.status);
   const total = Number(response.headers.get("Content-Length")) || 0;
@@ -31,10 +23,9 @@ async function instantiate(imports, progress) {
   });
   const streamed = new Response(response.body.pipeThrough(counted), { headers: { "Content-Type": "application/wasm" } });
   try {
-    return await WebAssembly.instantiateStreaming(streamed, imports);
+    return await WebAssembly.compileStreaming(streamed);
   } catch (e) {
-    const bytes = await (await fetch("game.wasm")).arrayBuffer();
-    return WebAssembly.instantiate(bytes, imports);
+    return WebAssembly.compile(await (await fetch("game.wasm")).arrayBuffer());
   }
 }
 
@@ -46,13 +37,19 @@ function wasmFromScript() {
   return bytes;
 }
 
-// Starts the game with settings (Emscripten's module settings); how:
-// { progress(loaded, total), loaded(), failed() }.
+// Starts the game with settings (Emscripten's module settings) once the
+// promise how.before has resolved; how:
+// { progress(loaded, total), before, loaded(), failed() }. The game has
+// arrived (loaded()) once its script and its wasm are both there.
 export async function loadGame(settings, how) {
+  let compiled = null;
   try {
     if (overNetwork) {
+      compiled = compile(how.progress);
+      compiled.catch(() => {});  // told below
       settings.instantiateWasm = (imports, receive) => {
-        instantiate(imports, how.progress).then((r) => receive(r.instance, r.module), () => how.failed());
+        compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch(() => how.failed());
         return {};  // the exports come later, through receive
       };
     } else {
@@ -60,6 +57,8 @@ export async function loadGame(settings, how) {
       settings.wasmBinary = wasmFromScript();
     }
     await loadScript("game.js");
+    await how.before;
+    await compiled;
   } catch (e) {
     how.failed();
     return;

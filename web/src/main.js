@@ -18,7 +18,7 @@ import { keepForOffline } from "./offline.js";
 import { isReplaying, leavingForReplay, recorded, replayArgs, replayEndedText, setUpReplays } from "./replays.js";
 import { cueTheSidePanel } from "./side_panel.js";
 import { showStoredCode, storeCode } from "./storage.js";
-import { isOpened, openWhenFontLoads, resizeScreen } from "./terminal.js";
+import { createTerminal, isOpened, openWhenFontLoads, resizeScreen } from "./terminal.js";
 import { installTestHooks } from "./test_hooks.js";
 import { after } from "./timer.js";
 import { websiteArgs } from "./website.js";
@@ -71,8 +71,6 @@ const bgzPage = {
 
 setUpLanguage();
 showStoredCode();
-installTestHooks();
-listenToKeyboard();
 setUpKeypad();
 listenToLineField();
 listenForClicks();
@@ -80,7 +78,12 @@ listenToNotice();
 setUpReplays();
 cueTheSidePanel();
 keepForOffline();
-openWhenFontLoads().then(loaded);
+// The terminal once xterm.js has come; the game starts only then.
+const terminalCreated = createTerminal().then(() => {
+  installTestHooks();
+  listenToKeyboard();
+});
+terminalCreated.then(openWhenFontLoads).then(loaded, () => {});
 
 window.addEventListener("beforeunload", (e) => {
   if (!state.running || !state.pastLogin || isReplaying() || leavingForReplay()) return;
@@ -117,6 +120,7 @@ const settings = {
 };
 loadGame(settings, {
   progress: showProgress,
+  before: terminalCreated,
   loaded() {
     gameHasArrived();
     loaded();

@@ -1,33 +1,42 @@
 // The terminal (xterm.js) the game draws in: the game's width rule, the
 // bundled font, and the font size that fits the game's area.
-import { Terminal } from "@xterm/xterm";
 import { $ } from "./dom.js";
+import { loadScript } from "./load_script.js";
 import { fontFamily, theme } from "./theme.js";
 
-export const term = new Terminal({
-  cols: 80,
-  rows: 31,
-  convertEol: true,  // "\n" starts a line, as a terminal's output processing does
-  scrollback: 0,
-  cursorBlink: false,
-  fontSize: 16,
-  fontFamily,
-  theme,
-  allowProposedApi: true,  // the width rule below
-});
-// The game's width rule, a GBK console's: ASCII (and the euro sign) one
-// column, every other glyph two. The game lays its screens out by it.
-term.unicode.register({
-  version: "gbk",
-  wcwidth(cp) {
-    if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return 0;
-    return cp < 0x80 || cp === 0x20ac ? 1 : 2;
-  },
-  charProperties(cp) {
-    return this.wcwidth(cp) << 1;  // the width, never joined to the glyph before
-  },
-});
-term.unicode.activeVersion = "gbk";
+// xterm.js is a script of its own (xterm.js, which defines bgzXterm), so
+// that the page's own script, a tenth of its size, arrives and counts the
+// game's bytes while the library is still on its way.
+export let term = null;
+
+// Resolves once the terminal exists (not yet open).
+export async function createTerminal() {
+  await loadScript("xterm.js");
+  term = new window.bgzXterm.Terminal({
+    cols: 80,
+    rows: 31,
+    convertEol: true,  // "\n" starts a line, as a terminal's output processing does
+    scrollback: 0,
+    cursorBlink: false,
+    fontSize: 16,
+    fontFamily,
+    theme,
+    allowProposedApi: true,  // the width rule below
+  });
+  // The game's width rule, a GBK console's: ASCII (and the euro sign) one
+  // column, every other glyph two. The game lays its screens out by it.
+  term.unicode.register({
+    version: "gbk",
+    wcwidth(cp) {
+      if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return 0;
+      return cp < 0x80 || cp === 0x20ac ? 1 : 2;
+    },
+    charProperties(cp) {
+      return this.wcwidth(cp) << 1;  // the width, never joined to the glyph before
+    },
+  });
+  term.unicode.activeVersion = "gbk";
+}
 
 let opened = false;
 export const isOpened = () => opened;
@@ -74,7 +83,7 @@ export function fit(force) {
 // turn, but at once after the player's input) and so drawn at the next
 // animation frame. The empty input reaches no one (onData's "" is dropped).
 export function drawNextWriteAtOnce() {
-  term.input("", true);
+  if (term) term.input("", true);
 }
 
 // A screen of other cells, fitted to the same area.

@@ -4,7 +4,8 @@
 //   time (WEBSITE_FILE holds it; empty: the folder the page is in) in its
 //   meta tag and in the connections its policy allows (a test build's
 //   also the loopback addresses, for ?site=), and its style
-//   sheets written into it (one request fewer each before the login);
+//   sheets written into it (one request fewer each before the login), and
+//   the wasm's size for the loading display;
 // - game-wasm.js, the game's wasm for a page opened from disk, where the
 //   browser fetches nothing;
 // - sw.js from SOURCE_DIR/sw.js, with the files it keeps, each with the
@@ -58,6 +59,12 @@ page = replaceOnce(page, '<meta name="bgz-site" content="">', `<meta name="bgz-s
 // other build would let a link aim the update check at one.
 const connections = ["'self'", websiteOrigin, build === "test" && "http://127.0.0.1:* http://localhost:*"];
 page = replaceOnce(page, "connect-src 'self'", "connect-src " + connections.filter(Boolean).join(" "), "index.html");
+
+// ---- The game's size, for the loading display: the server may send the
+// wasm compressed, and then its length says nothing of the bytes counted.
+const wasmBytes = statSync(join(siteDir, "game.wasm")).size;
+page = replaceOnce(page, 'id="loading-bytes" class="note" data-total=""',
+  `id="loading-bytes" class="note" data-total="${wasmBytes}"`, "index.html");
 
 // ---- The style sheets, in the page: their url()s made relative to it.
 const inlined = new Set();
