@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
-  TouchPlayer, enterLevel1, layout, median, skipUnlessReady, startBrowser, startLevel8, startSite, timeToFrame,
+  TouchPlayer, enterLevel1, flight, layout, median, skipUnlessReady, startBrowser, startLevel8, startSite, timeToFrame,
 } from "./browser.mjs";
 
 skipUnlessReady();
@@ -146,17 +146,20 @@ describe("a touch as fast as a key", () => {
     const { page, player } = await openPhone(t, { width: 390, height: 844 });
     await startLevel8(player);
     const from = await page.evaluate(() => window.bgz.frames().length);
-    const touches = [];
+    // The flight steered as a player steers it, to stay in the pipe (rows
+    // 3 to 15 of the screen): W touched once the player is low, let go once
+    // high. Each wait is for a
+    // frame the game draws, never a time. (Touched and let go by frame
+    // counts instead, the flight soon hits the top, and the frames measured
+    // would be the crash's story being typed.)
     for (let i = 0; i < 6; ++i) {
-      // Held for a few frames, then let go for a few: each wait is for a
-      // frame the game draws, never a time.
-      const before = await page.evaluate(() => window.bgz.frames().length);
-      touches.push(await page.evaluate(() => performance.now()));
+      await flight(page, 1, ">=", 11);
       await player.down("KeyW");
-      await page.waitForFunction((n) => window.bgz.frames().length >= n + 4, before);
+      await flight(page, 1, "<=", 8);
       await player.up("KeyW");
-      await page.waitForFunction((n) => window.bgz.frames().length >= n + 8, before);
     }
+    await flight(page, 1, ">=", 11);
+    assert.match(await player.text(), /累计里程:\d+/, "the flight is over");
     const written = (await page.evaluate(() => window.bgz.frames())).slice(from).map((f) => f.written);
     const periods = written.slice(1).map((w, i) => w - written[i]);
     console.log(`level 8, W touched 6 times: frame period median ${median(periods).toFixed(1)} ms, ` +
