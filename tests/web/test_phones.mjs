@@ -132,13 +132,18 @@ describe("a touch as fast as a key", () => {
     await player.login();
     await enterLevel1(player);
     const moves = Array.from({ length: 15 }, (_, i) => (i % 2 ? "KeyA" : "KeyD"));
-    const touch = await timeToFrame(page, "touchstart", moves, (k) => player.press(k));
+    // A touch reaches the page as pointerdown first (the keypad's), with the
+    // touch's time stamp.
+    const touchDelivery = [];
+    const keyDelivery = [];
+    const touch = await timeToFrame(page, "pointerdown", moves, (k) => player.press(k), touchDelivery);
     const keys = await timeToFrame(page, "keydown", moves, async (k) => {
       await player.idle();
       await page.keyboard.press(k);
-    });
-    console.log(`tap to frame: median ${median(touch).toFixed(1)} ms (${touch.map((x) => x.toFixed(0)).join(" ")}); ` +
-      `key to frame: median ${median(keys).toFixed(1)} ms (${keys.map((x) => x.toFixed(0)).join(" ")})`);
+    }, keyDelivery);
+    const ms = (values) => `median ${median(values).toFixed(1)} ms (${values.map((x) => x.toFixed(0)).join(" ")})`;
+    console.log(`tap to frame: ${ms(touch)}, of which the browser's delivery of the touch ${ms(touchDelivery)}; ` +
+      `key to frame: ${ms(keys)}, its delivery ${ms(keyDelivery)}`);
     assert.equal(touch.length, 15);
   });
 
