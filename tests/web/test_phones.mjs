@@ -153,21 +153,23 @@ describe("a touch as fast as a key", () => {
     const from = await page.evaluate(() => window.bgz.frames().length);
     // The flight steered as a player steers it, to stay in the pipe (rows
     // 3 to 15 of the screen): W touched once the player is low, let go once
-    // high. Each wait is for a
-    // frame the game draws, never a time. (Touched and let go by frame
-    // counts instead, the flight soon hits the top, and the frames measured
-    // would be the crash's story being typed.)
-    for (let i = 0; i < 6; ++i) {
-      await flight(page, 1, ">=", 11);
+    // high, with three frames to spare either way. Each wait is for a frame
+    // the game draws, never a time. (Touched and let go by frame counts
+    // instead, the flight soon hits the top, and the frames measured would
+    // be the crash's story being typed.)
+    const drawn = () => page.evaluate(() => window.bgz.frames().length);
+    let touches = 0;
+    for (; touches < 6 || (await drawn()) < from + 41; ++touches) {
+      await flight(page, 1, ">=", 12);
       await player.down("KeyW");
-      await flight(page, 1, "<=", 8);
+      await flight(page, 1, "<=", 10);
       await player.up("KeyW");
     }
-    await flight(page, 1, ">=", 11);
+    await flight(page, 1, ">=", 12);
     assert.match(await player.text(), /累计里程:\d+/, "the flight is over");
     const written = (await page.evaluate(() => window.bgz.frames())).slice(from).map((f) => f.written);
     const periods = written.slice(1).map((w, i) => w - written[i]);
-    console.log(`level 8, W touched 6 times: frame period median ${median(periods).toFixed(1)} ms, ` +
+    console.log(`level 8, W touched ${touches} times: frame period median ${median(periods).toFixed(1)} ms, ` +
       `max ${Math.max(...periods).toFixed(1)} ms over ${periods.length} frames`);
     assert.ok(periods.length >= 40);
     assert.ok(!(await player.text()).includes("游戏已结束"));
