@@ -396,21 +396,25 @@ export function layout(page) {
 }
 
 // Each key pressed by press(key), timed in the page's clock from the time
-// stamp of its first event of this type (keydown, touchstart) to the first
-// frame drawn after it.
-export async function timeToFrame(page, type, keys, press) {
+// stamp of its first event of this type (keydown, pointerdown) to the first
+// frame drawn after it. delivery, when given, gets each event's wait from
+// its time stamp to its dispatch on the page: the browser's share, before
+// the page hears of the key.
+export async function timeToFrame(page, type, keys, press, delivery = null) {
   const latencies = [];
   for (const key of keys) {
     const stamp = page.evaluate((type) => new Promise((done) => {
-      window.addEventListener(type, (e) => done(e.timeStamp), { capture: true, once: true });
+      window.addEventListener(type, (e) => done({ at: e.timeStamp, heard: performance.now() }),
+        { capture: true, once: true });
     }), type);
     await press(key);
-    const at = await stamp;
+    const { at, heard } = await stamp;
     const frame = await page.waitForFunction((t) => {
       const f = window.bgz.frames().find((x) => x.written >= t && x.rendered !== null);
       return f && f.rendered - t;
     }, at, { polling: "raf" });
     latencies.push(await frame.jsonValue());
+    if (delivery) delivery.push(heard - at);
   }
   return latencies;
 }

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
-  TouchPlayer, enterLevel1, layout, median, skipUnlessReady, startBrowser, startLevel8, startSite, timeToFrame,
+  TouchPlayer, enterLevel1, flight, layout, median, skipUnlessReady, startBrowser, startLevel8, startSite, timeToFrame,
 } from "./browser.mjs";
 
 skipUnlessReady();
@@ -132,13 +132,18 @@ describe("a touch as fast as a key", () => {
     await player.login();
     await enterLevel1(player);
     const moves = Array.from({ length: 15 }, (_, i) => (i % 2 ? "KeyA" : "KeyD"));
-    const touch = await timeToFrame(page, "touchstart", moves, (k) => player.press(k));
+    // A touch reaches the page as pointerdown first (the keypad's), with the
+    // touch's time stamp.
+    const touchDelivery = [];
+    const keyDelivery = [];
+    const touch = await timeToFrame(page, "pointerdown", moves, (k) => player.press(k), touchDelivery);
     const keys = await timeToFrame(page, "keydown", moves, async (k) => {
       await player.idle();
       await page.keyboard.press(k);
-    });
-    console.log(`tap to frame: median ${median(touch).toFixed(1)} ms (${touch.map((x) => x.toFixed(0)).join(" ")}); ` +
-      `key to frame: median ${median(keys).toFixed(1)} ms (${keys.map((x) => x.toFixed(0)).join(" ")})`);
+    }, keyDelivery);
+    const ms = (values) => `median ${median(values).toFixed(1)} ms (${values.map((x) => x.toFixed(0)).join(" ")})`;
+    console.log(`tap to frame: ${ms(touch)}, of which the browser's delivery of the touch ${ms(touchDelivery)}; ` +
+      `key to frame: ${ms(keys)}, its delivery ${ms(keyDelivery)}`);
     assert.equal(touch.length, 15);
   });
 
@@ -146,20 +151,25 @@ describe("a touch as fast as a key", () => {
     const { page, player } = await openPhone(t, { width: 390, height: 844 });
     await startLevel8(player);
     const from = await page.evaluate(() => window.bgz.frames().length);
-    const touches = [];
-    for (let i = 0; i < 6; ++i) {
-      // Held for a few frames, then let go for a few: each wait is for a
-      // frame the game draws, never a time.
-      const before = await page.evaluate(() => window.bgz.frames().length);
-      touches.push(await page.evaluate(() => performance.now()));
+    // The flight steered as a player steers it, to stay in the pipe (rows
+    // 3 to 15 of the screen): W touched once the player is low, let go once
+    // high, with three frames to spare either way. Each wait is for a frame
+    // the game draws, never a time. (Touched and let go by frame counts
+    // instead, the flight soon hits the top, and the frames measured would
+    // be the crash's story being typed.)
+    const drawn = () => page.evaluate(() => window.bgz.frames().length);
+    let touches = 0;
+    for (; touches < 6 || (await drawn()) < from + 41; ++touches) {
+      await flight(page, 1, ">=", 12);
       await player.down("KeyW");
-      await page.waitForFunction((n) => window.bgz.frames().length >= n + 4, before);
+      await flight(page, 1, "<=", 10);
       await player.up("KeyW");
-      await page.waitForFunction((n) => window.bgz.frames().length >= n + 8, before);
     }
+    await flight(page, 1, ">=", 12);
+    assert.match(await player.text(), /累计里程:\d+/, "the flight is over");
     const written = (await page.evaluate(() => window.bgz.frames())).slice(from).map((f) => f.written);
     const periods = written.slice(1).map((w, i) => w - written[i]);
-    console.log(`level 8, W touched 6 times: frame period median ${median(periods).toFixed(1)} ms, ` +
+    console.log(`level 8, W touched ${touches} times: frame period median ${median(periods).toFixed(1)} ms, ` +
       `max ${Math.max(...periods).toFixed(1)} ms over ${periods.length} frames`);
     assert.ok(periods.length >= 40);
     assert.ok(!(await player.text()).includes("游戏已结束"));

@@ -1,9 +1,9 @@
 // Waits that end on time while the player touches the screen. After a
-// touch the browser holds the page's timers back for a frame or two (it
-// draws first), so a timer alone comes up to 30 ms late on every touch. A
-// wait ends at the first of: a timer in a worker (timer_worker.js, held
-// back by nothing), its own timer, the first animation frame from its due
-// time on; never before its time.
+// touch the browser holds the page's timers back (it draws first), so a
+// timer alone comes up to 80 ms late on every touch. A wait ends at the
+// first of: a timer in a worker (timer_worker.js, held back by nothing),
+// its own timer, the first animation frame from its due time on; never
+// before its time.
 let worker = null;
 const waits = new Map();  // id -> end
 let lastId = 0;

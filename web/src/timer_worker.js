@@ -1,5 +1,5 @@
 // The page's timers, kept in a worker: the browser holds the page's own
-// timers back for a frame or two after each touch, never a worker's. Each
+// timers back after each touch (up to 80 ms), never a worker's. Each
 // message { id, ms } is answered with the id once ms have passed.
 "use strict";
 self.onmessage = (e) => {
