@@ -118,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bgz::VtWriter w(gbk ? bgz::TerminalEncoding::gbk : bgz::TerminalEncoding::utf8);
     w.set_erase_colour(bce ? bgz::EraseColour::background : bgz::EraseColour::terminal);
     w.set_size(cols, rows);
-    // A terminal for each window height and one frame for every input,
-    // started afresh: their rows keep their storage from input to input.
+    // A terminal for each window height, and one frame, for all inputs:
+    // started afresh, their rows keep their storage, so that no input
+    // allocates or frees rows another one used (libFuzzer takes more
+    // allocations than frees in a run for a leak, and runs it again).
     static std::vector<bgz::VtTerminal> terminals;
     while (static_cast<int>(terminals.size()) <= rows)
         terminals.emplace_back(48, static_cast<int>(terminals.size()), gbk);
