@@ -8,6 +8,8 @@
 # CORPUS_ROOT is where each target's corpus grows and stays between runs;
 # without it the corpora live in a temporary folder. A crash leaves its
 # input in BUILD_DIR/fuzz-findings/TARGET/ and makes the script fail.
+# A target's options file (fuzz/fuzz_NAME.options: "name = value" lines
+# under [libfuzzer]) gives it libFuzzer flags of its own, such as max_len.
 set -euo pipefail
 
 build=${1:?build folder}
@@ -31,8 +33,12 @@ for target in "$build"/fuzz/fuzz_*; do
   findings=$build/fuzz-findings/$short
   mkdir -p "$corpus" "$findings"
   if [ -d "$src/corpus/$short" ]; then cp -rn "$src/corpus/$short"/. "$corpus"/; fi
+  flags=()
+  if [ -f "$src/$name.options" ]; then
+    while read -r flag; do flags+=("$flag"); done < <(sed -n 's/^ *\([a-z_][a-z_]*\) *= *\([^ ]*\) *$/-\1=\2/p' "$src/$name.options")
+  fi
   "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
-    "$corpus" >"$logs/$short.log" 2>&1 &
+    ${flags[@]+"${flags[@]}"} "$corpus" >"$logs/$short.log" 2>&1 &
   names+=("$short")
   pids+=($!)
 done

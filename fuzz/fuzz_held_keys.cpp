@@ -28,6 +28,13 @@ constexpr size_t key_count = sizeof keys / sizeof keys[0];
 constexpr long long timed_hold_ms =
     std::max(HeldKeys::tap_hold_ms, HeldKeys::repeat_gap_max_ms* HeldKeys::repeat_hold_halves / 2);
 
+// Where a key of keys[] is in it.
+size_t slot(int vk) {
+    for (size_t i = 0; i < key_count; ++i)
+        if (keys[i] == vk) return i;
+    std::abort();  // every event made here carries one of them
+}
+
 // What the events fed so far allow, per key.
 struct Reason {
     long long arrived = -1;  // last press or repeat, any kind
@@ -38,8 +45,9 @@ struct Reason {
     long long pressed = -1;  // exact press not repeated yet
 };
 
+// Events come only with the keys of keys[]: those alone have a reason.
 struct Model {
-    std::array<Reason, 256> keys{};
+    std::array<Reason, key_count> keys{};
     long long longest_first_repeat = 0;
 
     void release_all() {
@@ -61,13 +69,13 @@ struct Model {
         for (const InputEvent& e : events)
             if (!(exact_mode && e.escape_code) && e.type == InputEvent::Type::key && e.vk > 0 && e.vk < 256 &&
                 e.action != KeyAction::release && !e.modifier) {
-                keys[static_cast<size_t>(e.vk)].arrived = now;
-                keys[static_cast<size_t>(e.vk)].timed = true;
+                keys[slot(e.vk)].arrived = now;
+                keys[slot(e.vk)].timed = true;
             }
     }
     void exact_event(const InputEvent& e, long long now) {
         if (e.type != InputEvent::Type::key || e.vk <= 0 || e.vk > 255) return;
-        Reason& r = keys[static_cast<size_t>(e.vk)];
+        Reason& r = keys[slot(e.vk)];
         if (e.action == KeyAction::release) {
             r.exact = -1;
             return;
@@ -81,8 +89,8 @@ struct Model {
         }
         r.exact = r.event = now;
     }
-    bool may_hold(int vk, bool exact_mode, long long now) const {
-        const Reason& r = keys[static_cast<size_t>(vk)];
+    bool may_hold(size_t key, bool exact_mode, long long now) const {
+        const Reason& r = keys[key];
         if (r.timed || (r.arrived >= 0 && now - r.arrived <= timed_hold_ms)) return true;
         if (!exact_mode) return false;
         long long lost_after = std::max(HeldKeys::lost_release_ms, longest_first_repeat * 3 / 2);
@@ -147,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: {
             // A burst: the events that arrived together, filtered as the
             // console filters them.
-            std::vector<InputEvent> burst;
+            static std::vector<InputEvent> burst;  // keeps its room from burst to burst
+            burst.clear();
             for (unsigned i = 0, count = op / 8 % 6 + 1; i < count; ++i) burst.push_back(make_event(in));
             held.filter(burst, now);
             bool was_exact = held.mode() == HeldKeys::Mode::exact;
@@ -184,9 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         bool exact = held.mode() == HeldKeys::Mode::exact;
-        for (int vk : keys) {
-            if (vk == bgz::vk_control) continue;  // other keys' modifier bits mend it: no time-out
-            if (held.held(vk, now) && !model.may_hold(vk, exact, now)) std::abort();
+        for (size_t k = 0; k < key_count; ++k) {
+            if (keys[k] == bgz::vk_control) continue;  // other keys' modifier bits mend it: no time-out
+            if (held.held(keys[k], now) && !model.may_hold(k, exact, now)) std::abort();
         }
         if (held.repeat_interval_ms() < 0 || held.repeat_interval_ms() >= HeldKeys::repeat_gap_max_ms) std::abort();
     }

@@ -40,17 +40,20 @@ struct Piece {
     long long at;  // when it arrives, in milliseconds
 };
 
+// One for each way of reading, kept from input to input: its stream,
+// events and text keep their room, and start() empties them.
 struct Reader {
-    // Room for as many events and as much text as the input has bytes, at
-    // once: growing them step by step costs more than the decoding.
-    explicit Reader(size_t bytes) {
-        events.reserve(bytes);
-        text.reserve(bytes);
-    }
     KeyStream stream;
     size_t used = 0;  // bytes decoded, from the first piece given on
     std::vector<Taken> events;
     std::string text;
+
+    void start() {
+        stream = KeyStream{};
+        used = 0;
+        events.clear();
+        text.clear();
+    }
 
     void operator()(const Decoded& d, std::string_view bytes) {
         if (d.length == 0 || d.length != bytes.size()) std::abort();
@@ -61,11 +64,12 @@ struct Reader {
 
     // The pieces as the console takes them: its wait for the rest of a
     // sequence ends before the next piece comes, then the piece arrives.
-    void read(const std::vector<Piece>& pieces, size_t from) {
-        for (size_t i = from; i < pieces.size(); ++i) {
-            stream.settle(pieces[i].at, *this);
-            if (stream.waiting() && pieces[i].at >= stream.deadline()) std::abort();
-            stream.arrive(pieces[i].bytes, pieces[i].at, *this);
+    void read(const Piece* first, const Piece* end) {
+        start();
+        for (const Piece* p = first; p != end; ++p) {
+            stream.settle(p->at, *this);
+            if (stream.waiting() && p->at >= stream.deadline()) std::abort();
+            stream.arrive(p->bytes, p->at, *this);
             if (stream.held_bytes() >= bgz::max_sequence) std::abort();
         }
         stream.finish(*this);
@@ -93,23 +97,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Two bits of the second byte for each read in turn.
     const long long pause_ms[] = {0, 20, KeyStream::escape_wait_ms + 10, KeyStream::idle_give_up_ms + 10};
-    std::vector<Piece> pieces;
-    std::vector<size_t> starts;  // where each piece starts in the input
-    pieces.reserve(in.size() / chunk + 1);
-    starts.reserve(in.size() / chunk + 1);
+    static std::vector<Piece> pieces;
+    static std::vector<size_t> starts;  // where each piece starts in the input
+    pieces.clear();
+    starts.clear();
     long long now = 1000000;
     for (size_t pos = 0; pos < in.size(); pos += chunk) {
         if (!pieces.empty()) now += pause_ms[(pauses >> (2 * (pieces.size() % 4))) & 3];
         pieces.push_back({in.substr(pos, chunk), now});
         starts.push_back(pos);
     }
+    const Piece* const end = pieces.data() + pieces.size();
 
-    Reader split(in.size());
-    split.read(pieces, 0);
+    static Reader split, whole, fresh;
+    split.read(pieces.data(), end);
     if (split.used != in.size()) std::abort();
 
-    Reader whole(in.size());
-    whole.read({{in, 0}}, 0);
+    const Piece at_once{in, 0};
+    whole.read(&at_once, &at_once + 1);
     if (whole.used != in.size()) std::abort();
     // All within the wait for the rest of a sequence: as if it came whole.
     if (!pieces.empty() && now - pieces[0].at < KeyStream::escape_wait_ms) {
@@ -122,8 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // nothing had come before it.
     for (size_t i = 1; i < pieces.size(); ++i) {
         if (pieces[i].at - pieces[i - 1].at < KeyStream::idle_give_up_ms) continue;
-        Reader fresh(in.size() - starts[i]);
-        fresh.read(pieces, i);
+        fresh.read(pieces.data() + i, end);
         size_t first = 0;
         while (first < split.events.size() && split.events[first].end <= starts[i]) ++first;
         if (!same_events(split.events, first, fresh.events, starts[i])) std::abort();
@@ -132,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The line input's filter takes the same text.
     bgz::InputDecoder lines;
-    std::string text;
-    text.reserve(in.size());
+    static std::string text;
+    text.clear();
     if (lines.take_text(in, true, text) != in.size() || text != whole.text) std::abort();
     return 0;
 }

@@ -8,10 +8,12 @@
 // black: whatever the frame before it was, the bytes sent for the new one
 // turn it into the new one.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "term/cell_grid.h"
@@ -24,35 +26,84 @@ namespace {
 using bgz::CellGrid;
 using bgz::GridCell;
 
+// The frame written since the last clear, laid out as it grows (text is
+// only ever added at its end): the grid the screen must show, where the
+// next glyph goes, and its widest row.
+class Frame {
+public:
+    void clear() {
+        for (auto& row : grid_) row.clear();  // the rows keep their storage
+        end_ = {};
+        widest_ = 0;
+    }
+    void add(std::string_view text, int colour) {
+        size_t from = static_cast<size_t>(end_.row);
+        bgz::lay_out(text, colour, grid_, end_);
+        for (size_t r = from; r <= static_cast<size_t>(end_.row) && r < grid_.size(); ++r)
+            widest_ = std::max(widest_, static_cast<int>(grid_[r].size()));
+    }
+    // Where the frame stands, to go back to after text that ends on the
+    // row it started on or with one line break past it.
+    struct Mark {
+        bgz::CellPos end;
+        int widest;
+        size_t row_size;
+    };
+    Mark mark() const {
+        size_t row = static_cast<size_t>(end_.row);
+        return {end_, widest_, row < grid_.size() ? grid_[row].size() : 0};
+    }
+    void undo(const Mark& m) {
+        size_t row = static_cast<size_t>(m.end.row);
+        if (row < grid_.size()) grid_[row].resize(m.row_size);
+        end_ = m.end;
+        widest_ = m.widest;
+    }
+    // Whether the frame fits the window, as the writer measures it.
+    bool fits(int cols, int rows) const {
+        int used = std::max(1, end_.col > 0 ? end_.row + 1 : end_.row);
+        return widest_ <= cols && used <= rows;
+    }
+    const CellGrid& grid() const { return grid_; }
+
+private:
+    CellGrid grid_;
+    bgz::CellPos end_;
+    int widest_ = 0;
+};
+
+// Whether a UTF-8 terminal draws the cell's glyph one column wide; a few
+// glyphs come again and again, each measured once.
+bool narrow(const GridCell& cell) {
+    static std::unordered_map<unsigned, bool> known;
+    auto it = known.find(cell.glyph);
+    if (it == known.end()) it = known.emplace(cell.glyph, bgz::utf8_terminal_width(cell.text()) == 1).first;
+    return it->second;
+}
+
 // The screen shows the frame: every cell as the grid lays the frame out,
 // a glyph a UTF-8 terminal draws narrower padded with a blank.
-bool shows(const CellGrid& screen, const std::vector<bgz::TextRun>& frame, bool gbk) {
-    CellGrid want;
-    bgz::CellPos pos;
-    for (const bgz::TextRun& r : frame) bgz::lay_out(r.text, r.colour, want, pos);
+bool shows(const CellGrid& screen, const CellGrid& want, bool gbk) {
+    static const std::vector<GridCell> none;
     for (size_t r = 0; r < screen.size(); ++r) {
-        for (size_t c = 0; c < screen[r].size(); ++c) {
-            GridCell w = r < want.size() && c < want[r].size() ? want[r][c] : GridCell{};
-            const GridCell& s = screen[r][c];
-            if (!gbk && w.width == 0 && c > 0 && bgz::utf8_terminal_width(want[r][c - 1].text()) == 1) w = GridCell{};
-            if (!gbk && w.width == 2 && bgz::utf8_terminal_width(w.text()) == 1) w.width = 1;
+        const std::vector<GridCell>& wants = r < want.size() ? want[r] : none;
+        const std::vector<GridCell>& shown = screen[r];
+        size_t laid_out = std::min(wants.size(), shown.size());
+        for (size_t c = 0; c < laid_out; ++c) {
+            GridCell w = wants[c];
+            const GridCell& s = shown[c];
+            if (!gbk && w.width == 0 && c > 0 && narrow(wants[c - 1])) w = GridCell{};
+            if (!gbk && w.width == 2 && narrow(w)) w.width = 1;
             bool same = (w.blank() && s.blank()) ||
                         (w.glyph == s.glyph && w.width == s.width && (w.width == 0 || w.colour == s.colour));
             if (!same) return false;
         }
+        // Past the frame's end of the row, the screen is blank.
+        if (!std::all_of(shown.begin() + static_cast<std::ptrdiff_t>(laid_out), shown.end(),
+                         [](const GridCell& s) { return s.blank(); }))
+            return false;
     }
     return true;
-}
-
-// Whether the frame fits the window, as the writer measures it.
-bool fits(const std::vector<bgz::TextRun>& frame, int cols, int rows) {
-    CellGrid grid;
-    bgz::CellPos pos;
-    for (const bgz::TextRun& r : frame) bgz::lay_out(r.text, r.colour, grid, pos);
-    int used = std::max(1, pos.col > 0 ? pos.row + 1 : pos.row);
-    int widest = 0;
-    for (const auto& line : grid) widest = std::max(widest, static_cast<int>(line.size()));
-    return widest <= cols && used <= rows;
 }
 
 const char* const pieces[] = {"a", "b", " ", "\n", "墙", "我", "·", "\t", "xyz", "\n\n", "你好"};
@@ -67,15 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bgz::VtWriter w(gbk ? bgz::TerminalEncoding::gbk : bgz::TerminalEncoding::utf8);
     w.set_erase_colour(bce ? bgz::EraseColour::background : bgz::EraseColour::terminal);
     w.set_size(cols, rows);
-    bgz::VtTerminal term(cols, rows, gbk, bce);
-    std::vector<bgz::TextRun> frame;  // written since the last clear
+    // A terminal for each window height, and one frame, for all inputs:
+    // started afresh, their rows keep their storage, so that no input
+    // allocates or frees rows another one used (libFuzzer takes more
+    // allocations than frees in a run for a leak, and runs it again).
+    static std::vector<bgz::VtTerminal> terminals;
+    while (static_cast<int>(terminals.size()) <= rows)
+        terminals.emplace_back(48, static_cast<int>(terminals.size()), gbk);
+    bgz::VtTerminal& term = terminals[static_cast<size_t>(rows)];
+    term.start(cols, rows, gbk, bce);
+    static Frame frame;  // written since the last clear
+    frame.clear();
+    // The lines typed at line input, and what a GBK terminal echoes.
+    static const std::string_view typed[] = {"#我", "12"};
+    static const std::string typed_gbk[] = {bgz::utf8_to_gbk(typed[0]), bgz::utf8_to_gbk(typed[1])};
     int colour = 7;
-    auto add = [&](std::string_view text) {
-        if (!frame.empty() && frame.back().colour == colour)
-            frame.back().text += text;
-        else
-            frame.push_back({colour, std::string(text)});
-    };
     for (size_t i = 3; i < size; ++i) {
         unsigned b = data[i];
         bool check = false;
@@ -84,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1:
         case 2:
             w.write(pieces[b / 10 % (sizeof pieces / sizeof pieces[0])]);
-            add(pieces[b / 10 % (sizeof pieces / sizeof pieces[0])]);
+            frame.add(pieces[b / 10 % (sizeof pieces / sizeof pieces[0])], colour);
             break;
         case 3:
             colour = 1 + static_cast<int>(b / 10 % 15);
@@ -118,21 +175,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: {
             // Line input: the terminal echoes the typed line in the colour
             // in force, and its line break.
-            std::string line = b & 16 ? "12" : "#我";
+            size_t k = b & 16 ? 1 : 0;
             // Typing on the row below the window's last scrolls the
             // terminal, which no screen of the game is tall enough to meet.
-            std::vector<bgz::TextRun> echoed = frame;
-            echoed.push_back({colour, line + "\n"});
-            if (!fits(echoed, cols, rows - 1)) break;
+            Frame::Mark before = frame.mark();
+            frame.add(typed[k], colour);
+            frame.add("\n", colour);
+            if (!frame.fits(cols, rows - 1)) {
+                frame.undo(before);
+                break;
+            }
             term.play(w.present_for_input());
-            term.play((gbk ? bgz::utf8_to_gbk(line) : line) + "\n");
-            w.note_echo(line);
-            add(line + "\n");
+            term.play(gbk ? std::string_view(typed_gbk[k]) : typed[k]);
+            term.play("\n");
+            w.note_echo(typed[k]);
             check = true;
             break;
         }
         }
-        if (check && fits(frame, cols, rows) && !(shows(term.grid(), frame, gbk) && term.all_black())) std::abort();
+        if (check && frame.fits(cols, rows) && !(shows(term.grid(), frame.grid(), gbk) && term.all_black()))
+            std::abort();
     }
     return 0;
 }

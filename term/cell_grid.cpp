@@ -4,17 +4,12 @@
 
 namespace bgz {
 
-namespace {
-
-// A glyph's bytes as a number; UTF-8 never holds a zero byte.
 unsigned pack_glyph(std::string_view g) {
     unsigned v = 0;
     for (size_t i = 0; i < g.size() && i < 4; ++i)
         v |= static_cast<unsigned>(static_cast<unsigned char>(g[i])) << (8 * i);
     return v;
 }
-
-}  // namespace
 
 std::string GridCell::text() const {
     std::string g;

@@ -34,6 +34,10 @@ struct GridCell {
     std::string text() const;
 };
 
+// A glyph's first four bytes as a cell's number; UTF-8 never holds a zero
+// byte.
+unsigned pack_glyph(std::string_view glyph);
+
 using CellGrid = std::vector<std::vector<GridCell>>;
 
 // Where the next glyph of a frame goes.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "term/cell_grid.h"
@@ -32,26 +33,32 @@ class VtTerminal {
 public:
     static constexpr int own_background = -1;
 
-    VtTerminal(int cols, int rows, bool gbk, bool erases_in_background = true)
-        : cols_(cols), rows_(rows), gbk_(gbk), bce_(erases_in_background) {
-        grid_.assign(static_cast<size_t>(rows), std::vector<GridCell>(static_cast<size_t>(cols)));
-        back_.assign(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols), own_background));
+    VtTerminal(int cols, int rows, bool gbk, bool erases_in_background = true) {
+        start(cols, rows, gbk, erases_in_background);
+    }
+    // A new terminal in place of this one, its rows keeping their storage
+    // (a fuzzer starts one for every input).
+    void start(int cols, int rows, bool gbk, bool erases_in_background = true) {
+        cols_ = cols;
+        rows_ = rows;
+        gbk_ = gbk;
+        bce_ = erases_in_background;
+        background_ = own_background;
+        colour_ = 7;
+        blank_screen();
     }
     const CellGrid& grid() const { return grid_; }
     // Each cell's background: an SGR background 40..47, or own_background.
     const std::vector<std::vector<int>>& backgrounds() const { return back_; }
     bool all_black() const {
-        for (const auto& row : back_)
-            for (int b : row)
-                if (b != 40) return false;
-        return true;
+        return std::all_of(back_.begin(), back_.end(), [](const std::vector<int>& row) {
+            return std::all_of(row.begin(), row.end(), [](int b) { return b == 40; });
+        });
     }
     // A new window: the screen's content is lost with it, its colours stay.
     void resize(int cols) {
-        VtTerminal t(cols, rows_, gbk_, bce_);
-        t.colour_ = colour_;
-        t.background_ = background_;
-        *this = t;
+        cols_ = cols;
+        blank_screen();
     }
 
     void play(std::string_view bytes) {
@@ -76,16 +83,26 @@ public:
     }
 
 private:
+    // Every cell blank in the terminal's own background, the cursor home.
+    void blank_screen() {
+        grid_.resize(static_cast<size_t>(rows_));
+        back_.resize(static_cast<size_t>(rows_));
+        for (auto& row : grid_) row.assign(static_cast<size_t>(cols_), GridCell{});
+        for (auto& row : back_) row.assign(static_cast<size_t>(cols_), own_background);
+        row_ = col_ = 0;
+        wrap_ = false;
+    }
     void line_feed() {
         wrap_ = false;
         if (row_ + 1 < rows_) {
             ++row_;
             return;
         }
-        grid_.erase(grid_.begin());
-        grid_.emplace_back(static_cast<size_t>(cols_));
-        back_.erase(back_.begin());
-        back_.emplace_back(static_cast<size_t>(cols_), bce_ ? background_ : own_background);
+        // The top row leaves, and comes back blank at the bottom.
+        std::rotate(grid_.begin(), grid_.begin() + 1, grid_.end());
+        std::fill(grid_.back().begin(), grid_.back().end(), GridCell{});
+        std::rotate(back_.begin(), back_.begin() + 1, back_.end());
+        std::fill(back_.back().begin(), back_.back().end(), bce_ ? background_ : own_background);
     }
     GridCell& at(int r, int c) { return grid_[static_cast<size_t>(r)][static_cast<size_t>(c)]; }
     void blank(int r, int c) {
@@ -102,20 +119,31 @@ private:
         }
     }
 
+    // A GBK glyph's cell, converted once.
+    unsigned gbk_glyph(std::string_view two_bytes) {
+        auto it = gbk_glyphs_.find(pack_glyph(two_bytes));
+        if (it == gbk_glyphs_.end())
+            it = gbk_glyphs_.emplace(pack_glyph(two_bytes), pack_glyph(gbk_to_utf8(two_bytes))).first;
+        return it->second;
+    }
+
     size_t glyph(std::string_view bytes, size_t i) {
-        std::string g;
-        int width;
+        unsigned packed = 0;
+        int width = 1;
         unsigned char b = static_cast<unsigned char>(bytes[i]);
         size_t n = 1;
-        if (gbk_ && b >= 0x81) {
+        if (b < 0x80) {
+            packed = b;  // ASCII, one column in either encoding
+        } else if (gbk_ && b >= 0x81) {
             if (i + 1 >= bytes.size()) std::abort();  // half a glyph
             n = 2;
-            g = gbk_to_utf8(bytes.substr(i, 2));
+            packed = gbk_glyph(bytes.substr(i, 2));
             width = 2;
         } else {
             if (!gbk_) n = static_cast<size_t>(utf8_sequence_length(b));
             if (i + n > bytes.size()) std::abort();
-            g = std::string(bytes.substr(i, n));
+            std::string_view g = bytes.substr(i, n);
+            packed = pack_glyph(g);
             width = gbk_ ? 1 : utf8_terminal_width(g);
         }
         if (wrap_ || col_ + width > cols_) {
@@ -127,9 +155,7 @@ private:
             if (col_ + k < cols_) back_[static_cast<size_t>(row_)][static_cast<size_t>(col_ + k)] = background_;
         }
         GridCell cell;
-        cell.glyph = 0;
-        for (size_t k = 0; k < g.size() && k < 4; ++k)
-            cell.glyph |= static_cast<unsigned>(static_cast<unsigned char>(g[k])) << (8 * k);
+        cell.glyph = packed;
         cell.colour = static_cast<unsigned char>(colour_);
         cell.width = static_cast<unsigned char>(width);
         at(row_, col_) = cell;
@@ -147,16 +173,32 @@ private:
         size_t j = i + 2;
         bool private_mode = j < bytes.size() && bytes[j] == '?';
         if (private_mode) ++j;
-        std::vector<int> params(1, -1);
-        for (; j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';'); ++j) {
-            if (bytes[j] == ';')
-                params.push_back(-1);
-            else
-                params.back() = std::max(params.back(), 0) * 10 + (bytes[j] - '0');
-        }
+        const size_t params_from = j;
+        while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) ++j;
         if (j >= bytes.size()) std::abort();
         char final = bytes[j];
-        auto p = [&](size_t k) { return k < params.size() && params[k] > 0 ? params[k] : 1; };
+        // Each parameter in turn, -1 where it is left out; read from the
+        // bytes where it is needed, as a sequence has a few at most.
+        auto each_param = [&](auto&& f) {
+            int v = -1;
+            for (size_t k = params_from; k < j; ++k) {
+                if (bytes[k] == ';') {
+                    f(v);
+                    v = -1;
+                } else {
+                    v = std::max(v, 0) * 10 + (bytes[k] - '0');
+                }
+            }
+            f(v);
+        };
+        auto p = [&](size_t k) {
+            int value = 1;
+            size_t at = 0;
+            each_param([&](int v) {
+                if (at++ == k && v > 0) value = v;
+            });
+            return value;
+        };
         if (private_mode) {
             if (final != 'h' && final != 'l') std::abort();
             return j + 1;  // synchronized output, the cursor's visibility
@@ -187,14 +229,14 @@ private:
             for (int r = row_ + 1; r < rows_; ++r) erase_line(r, 0);
             break;
         case 'm':
-            for (int v : params) {
+            each_param([&](int v) {
                 if (v <= 0) {
                     colour_ = 7;
                     background_ = own_background;
                 }
                 if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) colour_ = attr_of_sgr(v);
                 if (v >= 40 && v <= 47) background_ = v;
-            }
+            });
             break;
         default:
             std::abort();
@@ -202,15 +244,16 @@ private:
         return j + 1;
     }
 
-    int cols_, rows_;
-    bool gbk_;
-    bool bce_;
+    int cols_ = 0, rows_ = 0;
+    bool gbk_ = false;
+    bool bce_ = true;
     CellGrid grid_;
     std::vector<std::vector<int>> back_;
     int background_ = own_background;
     int row_ = 0, col_ = 0;
     bool wrap_ = false;
     int colour_ = 7;
+    std::unordered_map<unsigned, unsigned> gbk_glyphs_;  // two GBK bytes to their UTF-8 glyph
 };
 
 }  // namespace bgz
