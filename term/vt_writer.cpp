@@ -162,10 +162,15 @@ std::string VtWriter::encode_plain(std::string_view glyph) {
 }
 
 const std::string& VtWriter::encode(std::string_view glyph) {
-    auto it = glyph_cache_.find(std::string(glyph));
+    if (glyph.size() > 4 || glyph.find('\0') != std::string_view::npos) return uncached_ = encode_plain(glyph);
+    return encode_packed(pack_glyph(glyph), glyph);
+}
+
+const std::string& VtWriter::encode_packed(unsigned key, std::string_view glyph) {
+    auto it = glyph_cache_.find(key);
     if (it != glyph_cache_.end()) return it->second;
     if (glyph_cache_.size() > 4096) glyph_cache_.clear();
-    return glyph_cache_.emplace(std::string(glyph), encode_plain(glyph)).first->second;
+    return glyph_cache_.emplace(key, encode_plain(glyph)).first->second;
 }
 
 void VtWriter::render_glyph(std::string_view glyph, int colour, std::string& out) {
@@ -289,11 +294,10 @@ void VtWriter::write_cells(const std::vector<GridCell>& line, int from, int to, 
             continue;
         }
         emit_colour(cell.colour, out);
-        std::string g = cell.text();
-        if (g.size() == 1 && static_cast<unsigned char>(g[0]) < 0x80)
-            out += g;
+        if (cell.glyph < 0x80)
+            out += static_cast<char>(cell.glyph);
         else
-            out += encode(g);
+            out += encode_packed(cell.glyph, cell.text());
     }
 }
 
@@ -483,39 +487,60 @@ std::string VtWriter::plain_text() const {
 }
 
 std::string VtWriter::notice_box(std::string_view text, std::string_view caption) {
-    auto width_of = [](std::string_view s) {
-        int w = 0;
-        for_each_glyph(s, [&](std::string_view g) { w += is_control(g) ? 0 : gbk_width(g); });
-        return w;
+    // Each text of the box: its width and its bytes for the terminal.
+    struct Piece {
+        int width = 0;
+        std::string bytes;
     };
-    auto enc = [&](std::string_view s) {
-        std::string e;
+    auto piece = [&](std::string_view s) {
+        Piece p;
         for_each_glyph(s, [&](std::string_view g) {
-            if (!is_control(g)) e += encode(g);
+            if (is_control(g)) return;
+            p.width += gbk_width(g);
+            p.bytes += encode(g);
         });
-        return e;
+        return p;
     };
-    const std::string_view button = tr("[确定]");
-    int inner = std::max({width_of(text), width_of(caption), width_of(button)});
-    int w = inner + 4;
+    const Piece body = piece(text), title = piece(caption), button = piece(tr("[确定]"));
+    int w = std::max({body.width, title.width, button.width}) + 4;
     int cols = cols_ > 0 ? cols_ : 80, rows = rows_ > 0 ? rows_ : 24;
     const int height = 6;
     int left = std::max(1, (cols - w) / 2 + 1);
     int top = std::max(1, (rows - height) / 2 + 1);
 
-    const std::string title_sgr = "\x1b[0;97;44m", body_sgr = "\x1b[0;30;47m";
+    constexpr std::string_view title_sgr = "\x1b[0;97;44m", body_sgr = "\x1b[0;30;47m";
     std::string out = sync_begin;
-    auto row = [&](int i, const std::string& content) {
-        out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(left) + "H" + content;
+    auto row = [&](int i, std::string_view sgr) {
+        out += "\x1b[";
+        out += std::to_string(top + i);
+        out += ';';
+        out += std::to_string(left);
+        out += 'H';
+        out += sgr;
     };
-    auto pad = [](int n) { return std::string(static_cast<size_t>(std::max(0, n)), ' '); };
-    row(0, title_sgr + " " + enc(caption) + pad(w - 1 - width_of(caption)));
-    row(1, body_sgr + pad(w));
-    row(2, body_sgr + pad(2) + enc(text) + pad(w - 2 - width_of(text)));
-    row(3, body_sgr + pad(w));
-    int bl = (w - width_of(button)) / 2;
-    row(4, body_sgr + pad(bl) + title_sgr + enc(button) + body_sgr + pad(w - bl - width_of(button)));
-    row(5, body_sgr + pad(w));
+    auto pad = [&](int n) { out.append(static_cast<size_t>(std::max(0, n)), ' '); };
+    auto blank_row = [&](int i) {
+        row(i, body_sgr);
+        pad(w);
+    };
+    row(0, title_sgr);
+    out += ' ';
+    out += title.bytes;
+    pad(w - 1 - title.width);
+    blank_row(1);
+    row(2, body_sgr);
+    pad(2);
+    out += body.bytes;
+    pad(w - 2 - body.width);
+    blank_row(3);
+    int bl = (w - button.width) / 2;
+    row(4, body_sgr);
+    pad(bl);
+    out += title_sgr;
+    out += button.bytes;
+    out += body_sgr;
+    pad(w - bl - button.width);
+    blank_row(5);
     out += "\x1b[0;40m";
     out += sync_end;
     term_colour_ = -1;

@@ -124,6 +124,8 @@ private:
     // left on the last cell.
     std::string whole_window(const Grid& grid);
     const std::string& encode(std::string_view glyph);
+    // The same for a glyph of at most four bytes, packed as a cell holds it.
+    const std::string& encode_packed(unsigned packed, std::string_view glyph);
     std::string encode_plain(std::string_view glyph);
     bool fits() const;
     std::string present_impl(bool for_input);
@@ -172,7 +174,10 @@ private:
     int cur_row_ = -1, cur_col_ = -1;
     bool cursor_at_end_ = true;
 
-    std::unordered_map<std::string, std::string> glyph_cache_;
+    // A glyph's bytes for the terminal, by its packed bytes (a glyph is at
+    // most four, never a zero).
+    std::unordered_map<unsigned, std::string> glyph_cache_;
+    std::string uncached_;  // a longer glyph's, or one holding a zero
     UnseenDrawing unseen_;
 };
 

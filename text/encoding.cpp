@@ -4,10 +4,11 @@ namespace bgz {
 
 int gbk_width(std::string_view utf8_glyph) {
     if (utf8_glyph.empty()) return 0;
+    if (static_cast<unsigned char>(utf8_glyph[0]) < 0x80) return 1;
     // The euro sign is the one glyph beyond ASCII that GBK holds in one
     // byte (0x80).
-    if (utf8_glyph == "\xE2\x82\xAC") return 1;
-    return static_cast<unsigned char>(utf8_glyph[0]) < 0x80 ? 1 : 2;
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(utf8_glyph[i]); };
+    return utf8_glyph.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x82 && byte(2) == 0xAC ? 1 : 2;
 }
 
 size_t text_glyph_length(std::string_view text) {
