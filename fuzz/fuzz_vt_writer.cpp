@@ -137,6 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unsigned b = data[i];
         bool check = false;
         switch (b % 10) {
+        case 8:
+            // A notice box half as often as the other steps (the game shows
+            // one at most once a key); otherwise more text.
+            if (b & 16) {
+                term.play(w.notice_box("该功能暂未实现", "提示"));
+                break;
+            }
+            [[fallthrough]];
         case 0:
         case 1:
         case 2:
@@ -168,9 +176,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 w.set_size(cols, rows);
                 term.resize(cols);
             }
-            break;
-        case 8:
-            term.play(w.notice_box("该功能暂未实现", "提示"));
             break;
         default: {
             // Line input: the terminal echoes the typed line in the colour
