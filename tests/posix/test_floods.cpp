@@ -12,6 +12,20 @@ namespace {
 
 const std::string level_hint = "尝试着使用W,A,S,D控制角色进入大门吧!";
 
+// The most the game may hold while a paste goes by: far below the paste
+// itself. The address sanitizer adds its shadow memory and its quarantine
+// of freed blocks to every process it is built into.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BGZ_FLOODS_UNDER_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(BGZ_FLOODS_UNDER_ASAN)
+constexpr long peak_bound_kib = 64 * 1024;
+#else
+constexpr long peak_bound_kib = 32 * 1024;
+#endif
+
 TEST(Floods, LongEscapeSequenceInALevelMovesNobody) {
     Game g(utf8());
     ASSERT_TRUE(g.started());
@@ -59,7 +73,7 @@ TEST(Floods, APasteOfAHundredMegabytesIsDroppedAsItComesAndTheNextKeyIsAnswered)
     std::cout << "paste of " << (size >> 20) << " MB: written in " << pasted - start << " ms, the key after it "
               << "answered in " << answered - pasted << " ms, peak RSS " << peak / 1024.0 << " MB\n";
     if (peak >= 0) {
-        EXPECT_LT(peak, 32 * 1024);  // KiB
+        EXPECT_LT(peak, peak_bound_kib);
     }
     g.send("\x03");
     EXPECT_TRUE(g.wait_exit().has_value());
