@@ -6,18 +6,17 @@ import { loadScript } from "./load_script.js";
 import { overNetwork } from "./side_note.js";
 
 // The wasm, compiled as it streams in, its bytes counted on the way
-// (progress(loaded, total); total is what the server sent, compressed or
-// not). A server that does not call it wasm gets it compiled whole. It
+// (progress(loaded): the wasm's own bytes, however the server compresses
+// them). A server that does not call it wasm gets it compiled whole. It
 // needs nothing of the game's script, so it starts at once.
 async function compile(progress) {
   const response = await fetch("game.wasm");
   if (!response.ok) throw new Error("game.wasm: " + response.status);
-  const total = Number(response.headers.get("Content-Length")) || 0;
   let loaded = 0;
   const counted = new TransformStream({
     transform(chunk, out) {
       loaded += chunk.length;
-      progress(loaded, total);
+      progress(loaded);
       out.enqueue(chunk);
     },
   });
@@ -39,7 +38,7 @@ function wasmFromScript() {
 
 // Starts the game with settings (Emscripten's module settings) once the
 // promise how.before has resolved; how:
-// { progress(loaded, total), before, loaded(), failed() }. The game has
+// { progress(loaded), before, loaded(), failed() }. The game has
 // arrived (loaded()) once its script and its wasm are both there.
 export async function loadGame(settings, how) {
   let compiled = null;

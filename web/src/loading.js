@@ -5,10 +5,10 @@ import { t } from "./lang.js";
 
 let gameArrived = false;
 
-// total: what the server says it sends; the build's figure (the wasm's own
-// size) comes first, as the bytes counted are the wasm's, compressed or not.
-export function showProgress(loaded, total) {
-  total = Number($("loading-bytes").dataset.total) || total;
+// Of the whole: the wasm's size, which the build writes into the page (the
+// length a server sends is the compressed one).
+export function showProgress(loaded) {
+  const total = Number($("loading-bytes").dataset.total) || 0;
   const kb = (n) => Math.round(n / 1024) + " KB";
   const known = total >= loaded && total > 0;
   $("loading-bytes").textContent = known ? `${kb(loaded)} / ${kb(total)}` : kb(loaded);
